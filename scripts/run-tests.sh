@@ -19,3 +19,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
+
+# The concurrency tests once more under ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_THREAD_SANITIZER=ON
+cmake --build build-tsan --parallel "$jobs" --target velmora_tsan_tests
+ctest --test-dir build-tsan -L tsan --output-on-failure --timeout 900

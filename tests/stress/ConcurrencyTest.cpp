@@ -1,0 +1,101 @@
+// Many threads at once, as in a session: the audio thread runs blocks while
+// another thread automates every parameter at random, the message thread runs
+// the timers, saves the state, reads the meters and prepares again, and a host
+// thread saves and restores the state. The output must stay finite, and a
+// ThreadSanitizer build of this test must report no data race.
+#include <gtest/gtest.h>
+
+#include "core/PluginProcessor.h"
+#include "tests/unit/TestSupport.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+TEST (Concurrency, AutomationWhileProcessingStaysFiniteAndRaceFree)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    processor.startPresetModifiedTimer();
+
+    std::atomic<bool> running { true };
+    std::atomic<bool> nonFinite { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (1);
+
+        while (running.load())
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+
+            {
+                // A host's wrapper holds the callback lock around each block.
+                const juce::ScopedLock sl (processor.getCallbackLock());
+                processor.processBlock (buffer, midi);
+            }
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        nonFinite.store (true);
+
+            ++blocks;
+        }
+    });
+
+    std::thread automation ([&]
+    {
+        juce::Random random (2);
+        const auto& parameters = processor.getParameters();
+
+        while (running.load())
+        {
+            auto* parameter = parameters[random.nextInt (parameters.size())];
+            parameter->setValueNotifyingHost (random.nextFloat());
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    std::thread hostState ([&]
+    {
+        while (running.load())
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        }
+    });
+
+    // The message thread: timers, the editor's reads and a preset load's preparation.
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    int round = 0;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        (void) processor.getRmsMeterLevel (0);
+        (void) processor.getPeakMeterLevel (1);
+        processor.setTreeValue (round, widthKey, extraTag);
+        processor.setStageEnabled (kv_q735_eq2gain_sldr, round % 2);
+
+        if (++round % 50 == 0)
+            processor.prepareToPlay (round % 100 == 0 ? 96000.0 : 48000.0, 256);
+    }
+
+    running.store (false);
+    audio.join();
+    automation.join();
+    hostState.join();
+    processor.stopPresetModifiedTimer();
+
+    EXPECT_FALSE (nonFinite.load());
+    EXPECT_GT (blocks.load(), 20);
+}

@@ -1,0 +1,202 @@
+#include "ProcessorFixture.h"
+
+namespace
+{
+    class DriftTest : public ProcessorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ProcessorFixture::SetUp();
+            prepare (48000.0, 480);
+        }
+
+        // One 10 ms block; the drift runs once per block.
+        void runBlock (juce::uint32 milliseconds = 10)
+        {
+            juce::AudioBuffer<float> block (2, 480);
+            block.clear();
+            juce::MidiBuffer midi;
+            processor->processBlock (block, midi);
+            DriftSource::advanceManualClock (milliseconds);
+        }
+    };
+}
+
+TEST_F (DriftTest, BandDeviationsFollowTheGainRanges)
+{
+    struct RangeCase { const char* id; float gain; EqBand PluginProcessor::* band; float percent; };
+
+    const RangeCase cases[] = {
+        { "kv_q735_eq1gain_sldr", 3.0f, &PluginProcessor::bandLB, 0.25f },    // a bound belongs to the range it starts
+        { "kv_q735_eq1gain_sldr", 2.99f, &PluginProcessor::bandLB, 0.35f },
+        { "kv_q735_eq1gain_sldr", 12.0f, &PluginProcessor::bandLB, 0.1f },
+        { "kv_q735_eq2gain_sldr", -12.0f, &PluginProcessor::bandLMB, 0.25f },
+        { "kv_q735_eq3gain_sldr", 9.0f, &PluginProcessor::bandMHB, 0.5f },
+        { "kv_q735_eq4gain_sldr", 10.5f, &PluginProcessor::bandHB, 7.0f },
+        { "kv_q735_eq4gain_sldr", 2.0f, &PluginProcessor::bandHB, 0.63f },
+    };
+
+    for (auto& c : cases)
+    {
+        set (c.id, c.gain);
+        runBlock();
+
+        float highest[2] = { 0.0f, 0.0f };
+        bool channelsDiffer = false;
+
+        for (int i = 0; i < 400; ++i)
+        {
+            runBlock();
+            const auto& band = (*processor).*c.band;
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_GE (band.gainDeviation[ch], 0.0f);
+                ASSERT_LT (band.gainDeviation[ch], c.percent / 100.0f) << c.id << " at " << c.gain;
+                highest[ch] = juce::jmax (highest[ch], band.gainDeviation[ch]);
+            }
+
+            channelsDiffer |= band.gainDeviation[0] != band.gainDeviation[1];
+            ASSERT_LT (band.refreshMultiplier, 0.0015f);
+        }
+
+        // The draws reach near the top of their range, and the channels draw separately.
+        EXPECT_GT (highest[0], 0.9f * c.percent / 100.0f) << c.id << " at " << c.gain;
+        EXPECT_GT (highest[1], 0.9f * c.percent / 100.0f) << c.id << " at " << c.gain;
+        EXPECT_TRUE (channelsDiffer);
+    }
+
+    EXPECT_FLOAT_EQ (processor->bandLB.refreshIntervalMs, 39.0f);
+    EXPECT_FLOAT_EQ (processor->bandLMB.refreshIntervalMs, 22.0f);
+    EXPECT_FLOAT_EQ (processor->bandMHB.refreshIntervalMs, 16.0f);
+    EXPECT_FLOAT_EQ (processor->bandHB.refreshIntervalMs, 7.0f);
+}
+
+TEST_F (DriftTest, TremorFilterStaysWithinItsBounds)
+{
+    struct TremorCase { float tremorGain; float frequency, gain; };
+    const TremorCase cases[] = { { 0.0f, 7.83f, 0.7107f }, { 1.0f, 23.4f, 1.7107f } };
+
+    for (auto& c : cases)
+    {
+        set ("kv_q735_trgain_btn", c.tremorGain);
+
+        for (int i = 0; i < 40; ++i)
+            runBlock (100);
+
+        for (int i = 0; i < 300; ++i)
+        {
+            runBlock (100);
+            const auto& tremor = processor->tremorFilter;
+            ASSERT_GE (tremor.getFrequency (0), c.frequency * 0.9999f);
+            ASSERT_LT (tremor.getFrequency (0), c.frequency * 1.0518f);
+            ASSERT_GE (tremor.getGain (0), c.gain * 0.9999f);
+            ASSERT_LT (tremor.getGain (0), c.gain * 1.0518f);
+            ASSERT_GE (tremor.getQ (0), 0.9f * 0.9999f);
+            ASSERT_LT (tremor.getQ (0), 0.9f * 1.0518f);
+        }
+    }
+}
+
+TEST_F (DriftTest, TheTremorIsRedrawnAboutEveryHundredAndSixtyMilliseconds)
+{
+    // Blocks 50 ms apart: at most one change in any three consecutive blocks.
+    int changes = 0;
+    auto last = processor->tremorFilter.getFrequency (0);
+
+    for (int i = 0; i < 60; ++i)
+    {
+        for (int settle = 0; settle < 12; ++settle)   // let the glide finish without moving the clock
+            runBlock (0);
+
+        runBlock (50);
+        const auto now = processor->tremorFilter.getFrequency (0);
+        changes += now != last ? 1 : 0;
+        last = now;
+    }
+
+    EXPECT_GE (changes, 15);
+    EXPECT_LE (changes, 20);
+
+    // Blocks 200 ms apart: a new draw every block.
+    changes = 0;
+
+    for (int i = 0; i < 30; ++i)
+    {
+        runBlock (200);
+
+        for (int settle = 0; settle < 12; ++settle)
+            runBlock (0);
+
+        const auto now = processor->tremorFilter.getFrequency (0);
+        changes += now != last ? 1 : 0;
+        last = now;
+    }
+
+    EXPECT_EQ (changes, 30);
+}
+
+TEST_F (DriftTest, TheHighPassOffStepNeverDrifts)
+{
+    set ("kv_q735_hpf_sldr", 0.0f);
+    runBlock();
+
+    for (int i = 0; i < 200; ++i)
+    {
+        runBlock (50);
+        ASSERT_EQ (processor->highPassFilter->getResonance(), (double) 0.707f);
+    }
+
+    set ("kv_q735_hpf_sldr", 1.0f);
+    bool drifted = false;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        runBlock (50);
+        const auto q = processor->highPassFilter->getResonance();
+        ASSERT_GE (q, (double) 1.11f);
+        ASSERT_LT (q, 1.11 * 1.0199 + 1.0e-6);
+        drifted |= q != (double) 1.11f;
+    }
+
+    EXPECT_TRUE (drifted);
+}
+
+TEST_F (DriftTest, SchedulesKeepRunningAcrossTheCounterWrap)
+{
+    DriftSource::setManualClock (0xffffffffu - 1000u);
+    runBlock (0);
+
+    const auto changesOver = [this] (int blocks, juce::uint32 step)
+    {
+        int tremor = 0, subsonic = 0, highPass = 0;
+        auto lastTremor = processor->tremorFilter.getFrequency (0);
+        auto lastSubsonic = processor->subsonicHighPass.getFrequency (0);
+        auto lastHighPass = processor->highPassFilter->getResonance();
+
+        for (int i = 0; i < blocks; ++i)
+        {
+            runBlock (step);
+
+            for (int settle = 0; settle < 12; ++settle)
+                runBlock (0);
+
+            tremor += processor->tremorFilter.getFrequency (0) != lastTremor ? 1 : 0;
+            subsonic += processor->subsonicHighPass.getFrequency (0) != lastSubsonic ? 1 : 0;
+            highPass += processor->highPassFilter->getResonance() != lastHighPass ? 1 : 0;
+            lastTremor = processor->tremorFilter.getFrequency (0);
+            lastSubsonic = processor->subsonicHighPass.getFrequency (0);
+            lastHighPass = processor->highPassFilter->getResonance();
+        }
+
+        return std::array<int, 3> { tremor, subsonic, highPass };
+    };
+
+    // Twenty steps of 200 ms carry the counter across its wrap; every schedule keeps firing.
+    const auto changes = changesOver (20, 200);
+    EXPECT_GE (changes[0], 18);
+    EXPECT_GE (changes[1], 15);
+    EXPECT_GE (changes[2], 18);
+    EXPECT_LT (driftMillisecondCounter(), 10000u);
+}
