@@ -1,0 +1,226 @@
+// The processing chain, in its fixed order.
+#include "PluginProcessor.h"
+
+namespace
+{
+    // Stage switches, each addressed by a parameter identifier.
+    enum StageSwitch
+    {
+        mixStageSwitch, lowPassSwitch,
+        hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch,
+        hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch,
+        lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch,
+        lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch,
+        highPassSwitch, lowShelfFreqSwitch, lowShelfGainSwitch,
+        highShelfFreqSwitch, highShelfGainSwitch, tremorSwitch, voicingSwitch
+    };
+
+    const juce::String& stageSwitchId (int index)
+    {
+        static const juce::String* const ids[] = {
+            &kv_q735_mix_sldr, &kv_q735_lpf_btn,
+            &kv_q735_eq4freq_sldr, &kv_q735_eq4stpfreq_sldr, &kv_q735_eq4gain_sldr,
+            &kv_q735_eq3freq_sldr, &kv_q735_eq3stpfreq_sldr, &kv_q735_eq3gain_sldr,
+            &kv_q735_eq2freq_sldr, &kv_q735_eq2stpfreq_sldr, &kv_q735_eq2gain_sldr,
+            &kv_q735_eq1freq_sldr, &kv_q735_eq1stpfreq_sldr, &kv_q735_eq1gain_sldr,
+            &kv_q735_hpf_sldr, &kv_q735_lsfreq_sldr, &kv_q735_lsfgain_sldr,
+            &kv_q735_hsfreq_sldr, &kv_q735_lsgain_sldr, &kv_q735_trgain_btn, &kv_q735_voicing_sldr
+        };
+
+        return *ids[index];
+    }
+
+    int findStageSwitch (const juce::String& id)
+    {
+        for (int i = 0; i < PluginProcessor::numStageSwitches; ++i)
+            if (stageSwitchId (i).equalsIgnoreCase (id))
+                return i;
+
+        return -1;
+    }
+
+    bool isOn (const std::atomic<float>& value) noexcept   { return value.load() != 0.0f; }
+}
+
+void PluginProcessor::setStageEnabled (const juce::String& id, int value)
+{
+    if (auto index = findStageSwitch (id); index >= 0)
+        stageEnabled[(size_t) index].store (value);
+}
+
+bool PluginProcessor::isStageEnabled (const juce::String& id) const
+{
+    const auto index = findStageSwitch (id);
+    return index < 0 || stageOn (index);
+}
+
+void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
+{
+    auto& m = parameterMirror;
+
+    workBuffer.makeCopyOf (block, true);
+    dryBuffer.makeCopyOf (workBuffer, true);
+
+    applyDrift();
+
+    if (stageOn (tremorSwitch))
+        tremorFilter.process (workBuffer);
+
+    if (stageOn (voicingSwitch))
+        inputStage.process (workBuffer);
+
+    const auto anyOn = [this] (int a, int b, int c) { return stageOn (a) || stageOn (b) || stageOn (c); };
+
+    if (anyOn (lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch))      bandLB.process (workBuffer);
+    if (anyOn (lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch))   bandLMB.process (workBuffer);
+    if (anyOn (hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch))   bandMHB.process (workBuffer);
+    if (anyOn (hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch))      bandHB.process (workBuffer);
+
+    parallelStage.process (workBuffer);
+
+    if (isOn (m.lsactv) && stageOn (lowShelfFreqSwitch) && stageOn (lowShelfGainSwitch))
+        lowShelfSection.process (workBuffer);
+
+    if (isOn (m.hsactv) && stageOn (highShelfFreqSwitch) && stageOn (highShelfGainSwitch))
+        highShelfSection.process (workBuffer);
+
+    if (m.hpfpos.load() == 0.0f)
+        applyHighPassPosition (workBuffer);
+
+    if (isOn (m.lpactv) && m.lpf.load() < (float) (lpFrequencies.size() - 1) && stageOn (lowPassSwitch))
+    {
+        juce::dsp::AudioBlock<double> audioBlock (workBuffer);
+        lowPassFilter->process (juce::dsp::ProcessContextReplacing<double> (audioBlock));
+    }
+
+    if (preparedSampleRate > 48000.0)
+        nyquistLowPass.process (workBuffer);
+
+    const auto outputDb = m.outgain.load();
+    const auto outputGain = outputDb > -100.0f ? std::pow (10.0f, 0.05f * outputDb) : 0.0f;
+
+    if (outputGain != 1.0f && ! workBuffer.hasBeenCleared())
+        workBuffer.applyGain ((double) outputGain);
+
+    if (isOn (m.hammeractv))
+    {
+        txtrSection.process (workBuffer);
+        txhpSection.process (workBuffer);
+
+        if (stageOn (voicingSwitch))
+            preGainRamp->process (workBuffer);
+
+        if (isOn (m.os) && preparedSampleRate <= 96000.0)
+        {
+            mixDryDelay->process (dryBuffer);
+            processOversampled (workBuffer);
+        }
+        else
+        {
+            for (int channel = 0; channel < workBuffer.getNumChannels(); ++channel)
+            {
+                auto* samples = workBuffer.getWritePointer (channel);
+
+                for (int i = 0; i < workBuffer.getNumSamples(); ++i)
+                    sampleSaturator->callProcess (samples + i, channel);
+            }
+
+            saturatorPair.process (workBuffer);
+            hammerStage.process (workBuffer);
+        }
+
+        if (stageOn (voicingSwitch))
+            postGainRamp->process (workBuffer);
+    }
+
+    if (m.hpfpos.load() == 1.0f)
+        applyHighPassPosition (workBuffer);
+
+    mixStage->wetBuffer.makeCopyOf (workBuffer, true);
+
+    if (stageOn (mixStageSwitch))
+    {
+        mixStage->process (dryBuffer);
+    }
+    else
+    {
+        mixStage->process (workBuffer);
+        dryBuffer.makeCopyOf (workBuffer, true);
+    }
+
+    block.makeCopyOf (dryBuffer, true);
+
+    if (isOn (m.pol))
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::multiply (block.getWritePointer (channel), -1.0, block.getNumSamples());
+}
+
+void PluginProcessor::processOversampled (juce::AudioBuffer<double>& buffer)
+{
+    auto& oversampler = *oversamplers[(size_t) oversamplingIndex.load()];
+
+    juce::dsp::AudioBlock<double> block (buffer);
+    auto upsampled = oversampler.processSamplesUp (block);
+
+    double* channels[2] = {};
+    const auto numChannels = juce::jmin ((int) upsampled.getNumChannels(), 2);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        channels[channel] = upsampled.getChannelPointer ((size_t) channel);
+
+    juce::AudioBuffer<double> upsampledBuffer (channels, numChannels, (int) upsampled.getNumSamples());
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < upsampledBuffer.getNumSamples(); ++i)
+            sampleSaturator->callProcess (channels[channel] + i, channel);
+
+    saturatorPair.process (upsampledBuffer);
+    hammerStage.process (upsampledBuffer);
+
+    oversampler.processSamplesDown (block);
+}
+
+void PluginProcessor::applyHighPassPosition (juce::AudioBuffer<double>& buffer)
+{
+    auto& m = parameterMirror;
+
+    if (isOn (m.hpactv) && m.hpf.load() != 0.0f && stageOn (highPassSwitch))
+        applyHighPass (buffer);
+
+    subsonicHighPass.process (buffer);
+}
+
+void PluginProcessor::applyHighPass (juce::AudioBuffer<double>& buffer)
+{
+    juce::dsp::AudioBlock<double> block (buffer);
+    highPassFilter->process (juce::dsp::ProcessContextReplacing<double> (block));
+}
+
+namespace
+{
+    // Keeps a state-variable design below the Nyquist frequency at any rate.
+    double limitedCutoff (double frequency, double sampleRate)
+    {
+        return juce::jlimit (0.0, 0.476 * sampleRate, frequency);
+    }
+
+    template <typename Table>
+    int tableIndex (const Table& table, float value)
+    {
+        return juce::jlimit (0, table.size() - 1, (int) value);
+    }
+}
+
+void PluginProcessor::updateHighPass (float drift)
+{
+    const auto i = tableIndex (hpFrequencies, parameterMirror.hpf.load());
+    highPassFilter->setCutoffFrequency (limitedCutoff (hpFrequencies[i], preparedSampleRate));
+    highPassFilter->setResonance ((double) ((1.0f + drift) * hpQs[i]));
+}
+
+void PluginProcessor::updateLowPass (float drift)
+{
+    const auto i = tableIndex (lpFrequencies, parameterMirror.lpf.load());
+    lowPassFilter->setCutoffFrequency (limitedCutoff (lpFrequencies[i], preparedSampleRate));
+    lowPassFilter->setResonance ((double) ((1.0f + drift) * lpQs[i]));
+}

@@ -1,0 +1,258 @@
+// The audio processor: one per plug-in instance.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "Constants.h"
+#include "ParameterMirror.h"
+#include "../dsp/API5500.h"
+#include "../dsp/BiquadFilter.h"
+#include "../dsp/EqBand.h"
+#include "../dsp/GainRamp.h"
+#include "../dsp/MixStage.h"
+#include "../dsp/SaturationStages.h"
+#include "../dsp/SaturationUnit.h"
+#include "../dsp/SmoothedDelayLine.h"
+
+#include <array>
+#include <atomic>
+
+class PluginProcessor : public juce::AudioProcessor,
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::MultiTimer
+{
+public:
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override             { return productName; }
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override                        {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override            { return 0.0; }
+    bool acceptsMidi() const override                       { return false; }
+    bool producesMidi() const override                      { return false; }
+    bool isMidiEffect() const override                      { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override                         { return true; }
+    int getNumPrograms() override                           { return 1; }
+    int getCurrentProgram() override                        { return 0; }
+    void setCurrentProgram (int) override                   {}
+    const juce::String getProgramName (int) override        { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void timerCallback (int timerID) override;
+
+    void updateHostInfo();
+
+    // The double-precision block routine (bypass, meters and the chain).
+    void processDouble (juce::AudioBuffer<double>& block);
+
+    // Settings entries kept beside the parameters in the state tree.
+    juce::var getTreeValue (const juce::String& id, const juce::String& type);
+    void setTreeValue (const juce::var& value, const juce::String& id, const juce::String& type);
+
+    // Stage switches (each addressed by a parameter identifier, any case).
+    void setStageEnabled (const juce::String& id, int value);
+    bool isStageEnabled (const juce::String& id) const;
+
+    // Level meters for the editor: 0 input, 1 output.
+    float getRmsMeterLevel (int which) const;
+    float getPeakMeterLevel (int which) const;
+
+    static float nearestStep (const juce::Array<float>& table, int value);
+
+    // The preset-modified timer (timer 0), run while the preset bar exists.
+    void startPresetModifiedTimer();
+    void stopPresetModifiedTimer();
+
+    // Tells the host about a latency that the audio thread has switched to.
+    void reportPendingLatency();
+
+    //==============================================================================
+    DspContext dspContext;
+    juce::String formatName;
+    juce::String osName;
+    juce::String presetFolder;
+    juce::StringArray presetFiles;
+    std::atomic<int> presetModified { 0 };
+    juce::MemoryBlock stateSlotB;
+    juce::MemoryBlock stateSlotA;
+    int activeStateSlot = 0;
+    juce::StringArray parameterIds;
+    ParameterMirror parameterMirror;
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameterTree;
+    double preparedSampleRate = 44100.0;
+    int preparedBlockSize = 512;
+    int preparedChannelCount = 2;
+
+    static constexpr int numMeters = 12;
+    static constexpr int numStageSwitches = 21;
+
+private:
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    void addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                            const juce::String& id, juce::String name, std::atomic<float>& mirror,
+                            float minimum, float maximum, float interval, float skew,
+                            std::function<juce::String (float, int)> valueToText,
+                            std::function<float (const juce::String&)> textToValue);
+
+    // Preparation
+    void prepareAll (double sampleRate, int maximumBlockSize);
+    void prepareBands (const juce::dsp::ProcessSpec& spec);
+    void prepareSaturation();
+    void createOversamplers();
+    void prepareDelayAndOversampling (const juce::dsp::ProcessSpec& spec);
+    void updateOversamplingAndLatency();
+    void allocateBlockBuffers (int channels, int maximumBlockSize);
+
+    // Chain
+    void processChain (juce::AudioBuffer<double>& block);
+    void processOversampled (juce::AudioBuffer<double>& buffer);
+    void applyHighPass (juce::AudioBuffer<double>& buffer);
+    void applyHighPassPosition (juce::AudioBuffer<double>& buffer);
+    void updateHighPass (float drift);
+    void updateLowPass (float drift);
+    void applyDrift();
+    bool stageOn (int index) const noexcept { return stageEnabled[(size_t) index].load (std::memory_order_relaxed) != 0; }
+
+    // Dispatch
+    void applyParameter (int index);
+    void applyPendingParameters();
+    bool changesApplyAtOnce() const noexcept;
+    void applyVoicing (float v);
+    void applyEmulation (float v);
+
+    // Meters
+    void updateFastMeter (int meter, const juce::AudioBuffer<double>& block, int channel);
+    void updatePeakHoldMeter (int meter, const juce::AudioBuffer<double>& block, int channel, int mode);
+    void updateInputMeters (const juce::AudioBuffer<double>& block);
+    void updateOutputMeters (const juce::AudioBuffer<double>& block);
+    void resetMeters();
+    void advanceMeters();
+
+    void processHostChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples);
+
+public:
+    //==============================================================================
+    // Signal-processing members, in the order they are built.
+    juce::AudioBuffer<double> workBuffer;
+    juce::AudioBuffer<double> dryBuffer;
+    double subsonicFrequency = (double) 4.92f;
+    double subsonicQ = (double) 0.707f;
+    juce::uint32 subsonicDriftTime = 0;
+    BiquadFilter tremorFilter { 2 };
+    EqBand bandLB  { 2, "LB" };
+    EqBand bandLMB { 2, "LMB" };
+    EqBand bandMHB { 3, "MHB" };
+    EqBand bandHB  { 3, "HB" };
+    BiquadFilter nyquistLowPass { 0 };
+    BiquadFilter subsonicHighPass { 1 };
+    juce::uint32 tremorDriftTime = 0;
+    InputStage inputStage { &dspContext };
+    ParallelSaturationStage parallelStage { &dspContext };
+    juce::uint32 highPassDriftTime = 0, lowPassDriftTime = 0;
+    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> highPassFilter;
+    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> lowPassFilter;
+    API5500<double> txtrSection { "TXTR" };
+    API5500<double> txhpSection { "TXHP" };
+    std::atomic<float> txemuType { 0.0f }, txemu { 0.0f };
+    API5500<double> lowShelfSection { "lowShelf" };
+    API5500<double> highShelfSection { "highShelf" };
+    std::unique_ptr<GainRamp> preGainRamp, postGainRamp;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> driveRamp;
+    SaturatorPair saturatorPair { &dspContext };
+    HammerStage hammerStage { &dspContext };
+    std::unique_ptr<P_939> sampleSaturator;
+    float meterFloor = -60.0f;
+    std::array<juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>, numMeters> meterLevels;
+    std::unique_ptr<SmoothedDelayLine> mixDryDelay, bypassDelay;
+    std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, 4> oversamplers;
+    std::atomic<int> oversamplingIndex { 0 };
+    std::unique_ptr<MixStage> mixStage;
+    std::array<std::atomic<int>, numStageSwitches> stageEnabled;
+
+    // Preset upkeep and the start-up load of the "Default" preset.
+    void loadStartupPreset();
+
+    // Settings read from and written to the preset files.
+    juce::var getDefaultPresetValue (const juce::String& id, const juce::String& type);
+    void setValueInAllPresets (const juce::var& value, const juce::String& id, const juce::String& type);
+
+    // Re-reads the high-pass position of the "Default" preset (message thread);
+    // dispatch of "HPF" then takes it from here, without touching a file.
+    void refreshDefaultHighPassPosition();
+
+private:
+    //==============================================================================
+    // Hand-over between the threads.
+
+    // The thread that may change the signal-processing objects right now: the
+    // audio thread while it runs a block, or the thread that constructs or
+    // prepares the processor (preparation holds the callback lock).
+    std::atomic<void*> exclusiveThread { nullptr };
+
+    struct ExclusiveScope
+    {
+        explicit ExclusiveScope (PluginProcessor& p)
+            : owner (p), previous (p.exclusiveThread.exchange (juce::Thread::getCurrentThreadId())) {}
+        ~ExclusiveScope() { owner.exclusiveThread.store (previous); }
+
+        PluginProcessor& owner;
+        void* previous;
+    };
+
+    // Guards the state tree against a host thread saving or restoring while the
+    // message thread writes a setting. Never taken on the audio thread.
+    juce::CriticalSection stateLock;
+
+    // Parameter changes from a thread other than the audio thread are stored in
+    // the mirror at once and applied to the signal-processing objects by the
+    // audio thread at the start of its next block.
+    std::atomic<juce::uint64> pendingParameters { 0 };
+    std::atomic<bool> presetTimerActive { false };
+
+    // The latency chosen on the audio thread, told to the host from the message thread.
+    std::atomic<int> pendingLatency { -1 };
+
+    std::atomic<float> defaultHighPassPosition { 0.0f };
+
+    // Level meters: the audio thread publishes each block's level; the meter
+    // timer (message thread) turns them into the smoothed values, holds and
+    // falls that the editor reads.
+    struct MeterInput
+    {
+        std::atomic<float> highestLevel { noLevel };   // highest block level since the last tick
+        std::atomic<float> latestLevel { noLevel };    // level of the latest block
+        std::atomic<bool> fresh { false };
+
+        static constexpr float noLevel = -1000.0f;
+    };
+    std::array<MeterInput, numMeters> meterInputs;
+    std::atomic<bool> meterResetRequested { false };
+    std::atomic<double> meterSampleRate { 44100.0 };
+    juce::uint32 lastHoldMaximumMs[2] = { 0, 0 };
+    bool holdStarted[2] = { false, false };
+    int peakHoldExpired[2] = { 0, 0 };
+
+    void publishMeterLevel (int meter, float level) noexcept;
+    void applyMeterReset();
+
+    // Block-entry buffers, allocated in preparation so the audio thread never allocates.
+    juce::AudioBuffer<double> entryBuffer;
+    juce::AudioBuffer<double> bypassBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};

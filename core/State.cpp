@@ -1,0 +1,117 @@
+// The state tree's settings entries and the state blob.
+#include "PluginProcessor.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+
+    bool matches (const juce::ValueTree& child, const juce::String& id, const juce::String& type)
+    {
+        return child.getType().toString().equalsIgnoreCase (type)
+            && child.getProperty (idProperty).toString().equalsIgnoreCase (id);
+    }
+
+    bool hasChildOfType (const juce::ValueTree& root, const juce::String& type)
+    {
+        for (const auto& child : root)
+            if (child.getType().toString() == type)
+                return true;
+
+        return false;
+    }
+
+    bool isFiniteNumber (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty())
+            return false;
+
+        const auto utf8 = trimmed.toStdString();
+        char* end = nullptr;
+        const auto value = std::strtod (utf8.c_str(), &end);
+        return end != nullptr && *end == 0 && std::isfinite (value);
+    }
+}
+
+juce::var PluginProcessor::getTreeValue (const juce::String& id, const juce::String& type)
+{
+    const juce::ScopedLock sl (stateLock);
+    const auto root = parameterTree.state;
+
+    if (hasChildOfType (root, type))
+        for (const auto& child : root)
+            if (matches (child, id, type))
+                return child.getProperty (valueProperty);
+
+    return juce::var ("Invalid Tree!!");
+}
+
+void PluginProcessor::setTreeValue (const juce::var& value, const juce::String& id, const juce::String& type)
+{
+    const juce::ScopedLock sl (stateLock);
+    auto root = parameterTree.state;
+    bool found = false;
+
+    for (auto child : root)
+    {
+        if (matches (child, id, type))
+        {
+            child.setProperty (valueProperty, value, &undoManager);
+            found = true;
+        }
+    }
+
+    if (! found)
+    {
+        juce::ValueTree child { juce::Identifier (type) };
+        child.setProperty (idProperty, id, &undoManager);
+        child.setProperty (valueProperty, value, &undoManager);
+        root.appendChild (child, &undoManager);
+    }
+}
+
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock sl (stateLock);
+    const auto copy = parameterTree.copyState();
+
+    if (auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (stateTreeType))
+        return;
+
+    // A stored parameter value that is not a finite number loads as the default.
+    for (auto* child : xml->getChildIterator())
+    {
+        if (! child->hasTagName (paramTag))
+            continue;
+
+        if (auto* parameter = parameterTree.getParameter (child->getStringAttribute ("id")))
+        {
+            if (! isFiniteNumber (child->getStringAttribute ("value")))
+            {
+                const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+                const auto fallback = ranged != nullptr ? ranged->convertFrom0to1 (ranged->getDefaultValue())
+                                                        : parameter->getDefaultValue();
+                child->setAttribute ("value", fallback);
+            }
+        }
+    }
+
+    const juce::ScopedLock sl (stateLock);
+    parameterTree.replaceState (juce::ValueTree::fromXml (*xml));
+}

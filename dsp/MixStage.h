@@ -1,0 +1,24 @@
+// Dry/wet mix at the end of the chain, on the framework's dry/wet mixer.
+// The caller copies the processed signal into wetBuffer before process().
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+class MixStage
+{
+public:
+    MixStage();
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    // dryFraction 0 gives the processed signal alone, 1 the dry input alone.
+    void setMix (float dryFraction);
+
+    // Mixes `dry` with wetBuffer and writes the result into `dry`.
+    void process (juce::AudioBuffer<double>& dry);
+
+    juce::AudioBuffer<double> wetBuffer { 2, 4096 };
+
+private:
+    juce::dsp::DryWetMixer<double> mixer;
+};

@@ -1,0 +1,232 @@
+// Loads the built VST3 bundle through the framework's VST3 hosting code, as a
+// host does, and checks what a host sees of it.
+//
+//   velmora_host_test                 runs the checks
+//   velmora_host_test --describe [p]  loads the bundle (or p) once and prints
+//                                     its name, version and parameter count
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+namespace
+{
+    juce::String bundlePath = VELMORA_BUNDLE_PATH;
+
+    struct LoadedPlugin
+    {
+        std::unique_ptr<juce::PluginDescription> description;
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        juce::String error;
+    };
+
+    LoadedPlugin loadPlugin (double sampleRate = 44100.0, int blockSize = 512)
+    {
+        LoadedPlugin loaded;
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, bundlePath);
+
+        if (types.isEmpty())
+        {
+            loaded.error = "no plug-in found in " + bundlePath;
+            return loaded;
+        }
+
+        loaded.description = std::make_unique<juce::PluginDescription> (*types[0]);
+        loaded.instance = format.createInstanceFromDescription (*loaded.description, sampleRate, blockSize, loaded.error);
+        return loaded;
+    }
+
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* parameter : instance.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+
+        return nullptr;
+    }
+
+    class HostTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            plugin = loadPlugin();
+            ASSERT_NE (plugin.instance, nullptr) << plugin.error;
+        }
+
+        LoadedPlugin plugin;
+    };
+}
+
+TEST_F (HostTest, AnnouncesItsIdentity)
+{
+    const auto& d = *plugin.description;
+    EXPECT_EQ (d.name, "Q735 Velmora");
+    EXPECT_EQ (d.manufacturerName, "Korvane");
+    EXPECT_EQ (d.version, "1.0.7");
+    EXPECT_EQ (d.pluginFormatName, "VST3");
+    EXPECT_TRUE (d.category.contains ("Fx"));
+    EXPECT_TRUE (d.category.contains ("EQ"));
+    EXPECT_TRUE (d.category.contains ("Filter"));
+    EXPECT_FALSE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 2);
+    EXPECT_EQ (d.numOutputChannels, 2);
+    EXPECT_EQ (plugin.instance->getName(), "Q735 Velmora");
+    EXPECT_FALSE (plugin.instance->acceptsMidi());
+    EXPECT_FALSE (plugin.instance->producesMidi());
+    EXPECT_EQ (plugin.instance->getTailLengthSeconds(), 0.0);
+}
+
+TEST_F (HostTest, ShowsItsFortyOneParametersWithTheirTexts)
+{
+    auto& instance = *plugin.instance;
+    ASSERT_EQ (instance.getParameters().size(), 41);
+
+    const char* const names[] = {
+        "Dump Info", "Bypass", "Polarity", "OS", "LB SW", "LMB SW", "HMB SW", "HB SW",
+        "LB Step SW", "LMB Step SW", "HMB Step SW", "HB Step SW", "LB Freq", "LMB Freq", "HMB Freq", "HB Freq",
+        "LB Gain", "LMB Gain", "HMB Gain", "HB Gain", "Hammer SW", "Voicing", "HP SW", "HP Freq", "LP SW",
+        "LP Freq", "Tremor Gain", "Main Out", "LB Type", "LMB Type", "HMB Type", "HB Type", "LS SW", "LS Freq",
+        "LS Gain", "HS SW", "HS Freq", "HS Gain", "Mix", "Dual Mono", "HPF"
+    };
+
+    for (int i = 0; i < 41; ++i)
+        EXPECT_EQ (instance.getParameters()[i]->getName (100), names[i]) << "parameter " << i;
+
+    struct TextCase { const char* name; const char* text; };
+    const TextCase defaults[] = {
+        { "LB Freq", "20" }, { "HMB Freq", "800" }, { "HS Freq", "10.00K" }, { "LS Freq", "100" },
+        { "HP Freq", "20" }, { "LP Freq", "20K" }, { "Main Out", "0.0dB" }, { "Mix", "0%D" },
+        { "LB Type", "Punchx1" }, { "LS SW", "HS ON" }, { "HPF", "Post Hammer" }, { "LB Gain", "0.0" },
+        { "Voicing", "0.0" }, { "Dump Info", " " }, { "Hammer SW", "" }
+    };
+
+    for (auto& c : defaults)
+    {
+        auto* parameter = findParameter (instance, c.name);
+        ASSERT_NE (parameter, nullptr) << c.name;
+        EXPECT_EQ (parameter->getCurrentValueAsText(), c.text) << c.name;
+    }
+
+    ASSERT_NE (instance.getBypassParameter(), nullptr);
+    EXPECT_EQ (instance.getBypassParameter()->getName (100), "Bypass");
+}
+
+TEST_F (HostTest, AcceptsMonoAndStereoOnly)
+{
+    auto& instance = *plugin.instance;
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+
+    EXPECT_TRUE (instance.checkBusesLayoutSupported (layout (stereo, stereo)));
+    EXPECT_TRUE (instance.checkBusesLayoutSupported (layout (mono, mono)));
+    EXPECT_FALSE (instance.checkBusesLayoutSupported (layout (mono, stereo)));
+    EXPECT_FALSE (instance.checkBusesLayoutSupported (layout (stereo, mono)));
+}
+
+TEST_F (HostTest, ProcessesABlock)
+{
+    auto& instance = *plugin.instance;
+    instance.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) (block * 256 + i)));
+
+        instance.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    }
+
+    EXPECT_GT (buffer.getMagnitude (0, 256), 0.1f);
+    EXPECT_LT (buffer.getMagnitude (0, 256), 0.5f);
+    instance.releaseResources();
+}
+
+TEST_F (HostTest, StateSavedThroughTheHostRestoresInANewInstance)
+{
+    auto& instance = *plugin.instance;
+
+    const std::pair<const char*, float> changes[] = {
+        { "LB Gain", 0.8f }, { "Voicing", 0.3f }, { "HP Freq", 0.5f }, { "Mix", 0.25f }, { "Polarity", 1.0f }
+    };
+
+    for (auto& [name, value] : changes)
+        findParameter (instance, name)->setValueNotifyingHost (value);
+
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    ASSERT_GT (state.getSize(), 9u);
+
+    auto restored = loadPlugin();
+    ASSERT_NE (restored.instance, nullptr) << restored.error;
+    restored.instance->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto& original = instance.getParameters();
+    const auto& copy = restored.instance->getParameters();
+    ASSERT_EQ (original.size(), copy.size());
+
+    for (int i = 0; i < original.size(); ++i)
+        EXPECT_NEAR (copy[i]->getValue(), original[i]->getValue(), 1.0e-4f) << original[i]->getName (100);
+}
+
+int main (int argc, char** argv)
+{
+    // The plug-in writes its presets under this folder; keep them away from the user's.
+    const auto documents = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getNonexistentChildFile ("velmora-host-", "", false);
+    documents.createDirectory();
+    setenv ("VELMORA_DOCUMENTS_DIR", documents.getFullPathName().toRawUTF8(), 0);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI framework;
+
+        if (argc >= 2 && juce::String (argv[1]) == "--describe")
+        {
+            if (argc >= 3)
+                bundlePath = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]).getFullPathName();
+
+            auto plugin = loadPlugin();
+
+            if (plugin.instance == nullptr)
+            {
+                std::cerr << "Could not load " << bundlePath << ": " << plugin.error << std::endl;
+                result = 1;
+            }
+            else
+            {
+                std::cout << plugin.description->name << " " << plugin.description->version
+                          << " by " << plugin.description->manufacturerName << ": "
+                          << plugin.instance->getParameters().size() << " parameters" << std::endl;
+            }
+        }
+        else
+        {
+            ::testing::InitGoogleTest (&argc, argv);
+            result = RUN_ALL_TESTS();
+        }
+    }
+
+    documents.deleteRecursively();
+    return result;
+}

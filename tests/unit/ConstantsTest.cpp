@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "core/Constants.h"
+TEST (Constants, PresetExtensionLength) { EXPECT_EQ (presetExtensionLength, 11); }

@@ -1,0 +1,28 @@
+// Runs the unit tests with the framework initialised and the documents folder
+// pointed at a fresh temporary folder, so no test touches a user's files.
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include "platform/Documents.h"
+#include "TestSupport.h"
+
+#include <cstdlib>
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("velmora-tests-", "", false);
+    folder.createDirectory();
+    setenv (Platform::documentsFolderVariable, folder.getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI framework;
+        result = RUN_ALL_TESTS();
+    }
+
+    folder.deleteRecursively();
+    return result;
+}
