@@ -18,12 +18,11 @@ import math
 import os
 import sys
 
-from PIL import Image, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MANIFEST = os.path.join(HERE, "images.manifest")
 FONT_MEDIUM = os.path.join(HERE, "Lato_Medium.ttf")
-FONT_REGULAR = os.path.join(HERE, "Lato_Regular.ttf")
 FONT_ITALIC = os.path.join(HERE, "Lato_SemiboldItalic.ttf")
 
 SS = 4  # supersampling factor of the small images
@@ -114,9 +113,9 @@ def font(size, face=FONT_MEDIUM):
 class Canvas:
     """An RGBA picture drawn at ss times its size; coordinates are given in final pixels."""
 
-    def __init__(self, w, h, ss=SS, fill=(0, 0, 0, 0)):
+    def __init__(self, w, h, ss=SS):
         self.w, self.h, self.ss = w, h, ss
-        self.im = Image.new("RGBA", (int(round(w * ss)), int(round(h * ss))), fill)
+        self.im = Image.new("RGBA", (int(round(w * ss)), int(round(h * ss))), (0, 0, 0, 0))
 
     @property
     def size(self):
@@ -162,7 +161,6 @@ class Canvas:
 
 
 def _multiply(a, b):
-    from PIL import ImageChops
     return ImageChops.multiply(a, b)
 
 
@@ -173,14 +171,6 @@ def vgradient(size, y0, y1, stops):
     span = max(1.0, float(y1 - y0))
     column.putdata([lerp_stops(stops, (y - y0) / span) for y in range(h)])
     return column.resize((w, h), Image.NEAREST)
-
-
-def hgradient(size, x0, x1, stops):
-    w, h = size
-    row = Image.new("RGBA", (w, 1))
-    span = max(1.0, float(x1 - x0))
-    row.putdata([lerp_stops(stops, (x - x0) / span) for x in range(w)])
-    return row.resize((w, h), Image.NEAREST)
 
 
 _radial_base = None
@@ -278,16 +268,15 @@ def stroke_polygon(points, width):
     return left + right[::-1]
 
 
-def draw_stroke(c, layer, points, width, fill, caps=True, dy=0.0):
+def draw_stroke(c, layer, points, width, fill, dy=0.0):
     """A thick, round-capped line along the points (final pixels) onto an RGBA layer or L mask."""
     pts = [(x, y + dy) for x, y in points]
     d = ImageDraw.Draw(layer)
     if len(pts) >= 2:
         d.polygon(c.pts(stroke_polygon(pts, width)), fill=fill)
-    if caps:
-        rr = width / 2.0
-        for q in (pts[0], pts[-1]):
-            d.ellipse(c.box(q[0] - rr, q[1] - rr, q[0] + rr, q[1] + rr), fill=fill)
+    rr = width / 2.0
+    for q in (pts[0], pts[-1]):
+        d.ellipse(c.box(q[0] - rr, q[1] - rr, q[0] + rr, q[1] + rr), fill=fill)
 
 
 # The arc tracks follow the click outlines of the controls: one cubic curve per
@@ -369,7 +358,7 @@ class ArcPath:
 # knobs
 
 KNOB_STYLES = {
-    # name: (frame width, frame height, body radius, ridge count)
+    # picture: (body radius, number of grip ridges); the knob sits in the middle of its frame
     "KNB_LB_freq.png": (60.0, 72),
     "KNB_LMB_freq.png": (52.5, 64),
     "KNB_HMB_freq.png": (48.0, 60),
@@ -379,10 +368,6 @@ KNOB_STYLES = {
     "KNB_voicing.png": (26.5, 36),
     "KNB_main_out.png": (26.5, 36),
 }
-
-
-def knob_radius(name):
-    return KNOB_STYLES[name][0]
 
 
 def draw_knob_strip(entry):
@@ -660,7 +645,6 @@ def draw_cap(c, x0, y0, x1, y1, radius=5.0, lit=False):
 
 
 def _subtract(a, b):
-    from PIL import ImageChops
     return ImageChops.subtract(a, b)
 
 
@@ -1188,7 +1172,7 @@ KNOB_SCALES = {
 }
 
 # label priority: the ends first, then the rest from low to high
-GAIN_TICKS = [(v, v in (-12, 0, 12)) for v in range(-12, 13, 3)]
+GAIN_TICKS = [(v, v in (-12, 0, 12)) for v in range(-12, 13, 3)]  # the band gains carry ticks only
 
 ARC_SCALES = {
     # key: [(position, label or None, major)]
@@ -1418,7 +1402,7 @@ def draw_background(entry):
     path = arc_path("tremor")
     fx, fy, fw, fh = frame_rect("tremor")
     (px, py), _ = path.at(path.length / 2.0)
-    draw_text(ld, s(px + fx), s(py + fy - 22), "TREMOR", font(s(11.5)), INK, tracking=s(2.2))
+    draw_text(ld, s(px + fx), s(py + fy - 17), "TREMOR", font(s(11.5)), INK, tracking=s(2.2))
 
     # text and ticks carry a faint shadow so that they sit on the metal
     shadow = blurred(labels.getchannel("A"), s(0.6))
