@@ -510,7 +510,7 @@ def draw_screw_strip(entry):
 # arcs
 
 # name: (kind, control height, frame shift, glow colour, lit)
-def arc_spec(name):
+def arc_style(name):
     table = {
         "SL_LB_gain": (1, 236, 0.0, BLUE),
         "SL_LMB_gain": (1, 214, 0.0, BLUE),
@@ -550,7 +550,7 @@ def draw_arc_slot(c, path):
 
 def draw_arc_strip(entry):
     fw, fh, n = entry.width, entry.frame_height, entry.frames
-    kind, ctrl_h, shift, colour, lit = arc_spec(entry.name)
+    kind, ctrl_h, shift, colour, lit = arc_style(entry.name)
     path = ArcPath(kind, fw, ctrl_h, shift)
     base = Canvas(fw, fh)
     draw_arc_slot(base, path)
@@ -1020,9 +1020,9 @@ def draw_led(colour):
                     stops = [(0.0, mix(colour, rgb("000000"), 0.62)), (0.7, mix(colour, rgb("000000"), 0.82)),
                              (1.0, rgb("06070a"))]
                 c.paint(glass, colorize(t, stops))
-                spec = c.new_mask()
-                ImageDraw.Draw(spec).ellipse(c.box(cx - 4.6, cy - 6.8, cx + 1.2, cy - 3.0), fill=150 if lit else 90)
-                c.paint(_multiply(blurred(spec, s(0.9)), glass), (255, 255, 255, 255))
+                glint = c.new_mask()
+                ImageDraw.Draw(glint).ellipse(c.box(cx - 4.6, cy - 6.8, cx + 1.2, cy - 3.0), fill=150 if lit else 90)
+                c.paint(_multiply(blurred(glint, s(0.9)), glass), (255, 255, 255, 255))
             return draw
         return icon_strip(e, [frame(False), frame(True)])
     return strip
@@ -1286,8 +1286,8 @@ def draw_background(entry):
         c.paint(blurred(glow, s(5.0)), (120, 190, 255, 14))
 
     # wells under the knobs
-    for key, spec in KNOB_LAYOUT.items():
-        picture = spec[4]
+    for key, layout in KNOB_LAYOUT.items():
+        picture = layout[4]
         if picture in KNOB_STYLES:
             cx, cy = knob_centre(key)
             r = KNOB_STYLES[picture][0] + 2.5
