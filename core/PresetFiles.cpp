@@ -1,9 +1,75 @@
 #include "PresetFiles.h"
 #include "Constants.h"
+#include "PluginProcessor.h"
 #include "../platform/Documents.h"
+
+#include <atomic>
 
 namespace PresetFiles
 {
+    namespace
+    {
+        // Built when asked, not at load time: the product name lives in another file.
+        juce::String relativePresetFolder()   { return "Korvane/" + productFolderName + "/Presets"; }
+
+        constexpr juce::int64 staleTemporaryAgeMs = 60 * 1000;
+        std::atomic<int> writesToFail { 0 };
+
+        bool isTemporaryName (const juce::String& fileName)
+        {
+            return fileName.startsWithChar ('.');
+        }
+
+        juce::Array<juce::File> listPresetFiles (const juce::File& folder)
+        {
+            if (! folder.isDirectory())
+                return {};
+
+            return folder.findChildFiles (juce::File::findFiles, false, "*" + presetExtension);
+        }
+
+        bool hasRootType (const juce::XmlElement& xml)
+        {
+            return xml.getTagName().equalsIgnoreCase (stateTreeType);
+        }
+
+        std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
+        {
+            juce::MemoryBlock data;
+
+            if (! file.loadFileAsData (data) || data.getSize() == 0)
+                return nullptr;
+
+            return parseBinaryXml (data.getData(), (int) juce::jmin (data.getSize(), (size_t) std::numeric_limits<int>::max()));
+        }
+
+        bool isEntry (const juce::XmlElement& child, const juce::String& key)
+        {
+            return child.getTagName().equalsIgnoreCase (extraTag)
+                && child.getStringAttribute ("id").equalsIgnoreCase (key);
+        }
+
+        // Reads each file of the list, lets `change` edit its root (only roots of
+        // the state type) and writes it back. Files that do not parse stay as they are.
+        template <typename Change>
+        void rewriteEach (const juce::StringArray& list, Change&& change)
+        {
+            for (int i = 0; i < list.size(); ++i)
+            {
+                const juce::File file (list[i]);
+                auto xml = readPreset (file);
+
+                if (xml == nullptr)
+                    continue;
+
+                if (hasRootType (*xml))
+                    change (*xml, i, file);
+
+                writePresetBlob (*xml, file);
+            }
+        }
+    }
+
     juce::String getPresetFolder()
     {
         const auto base = Platform::getDocumentsFolder();
@@ -11,6 +77,200 @@ namespace PresetFiles
         if (base == juce::File())
             return {};
 
-        return base.getChildFile ("Korvane/" + productFolderName + "/Presets").getFullPathName();
+        return base.getChildFile (relativePresetFolder()).getFullPathName();
+    }
+
+    juce::StringArray findPresetFiles (const juce::String& folder, juce::StringArray list, bool tidy)
+    {
+        if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+            return list;
+
+        const juce::File directory (folder);
+
+        if (tidy)
+        {
+            const auto now = juce::Time::getCurrentTime();
+
+            for (auto& file : listPresetFiles (directory))
+                if (isTemporaryName (file.getFileName())
+                     && (now - file.getLastModificationTime()).inMilliseconds() > staleTemporaryAgeMs)
+                    file.deleteFile();
+        }
+
+        for (auto& file : listPresetFiles (directory))
+            if (! isTemporaryName (file.getFileName()))
+                list.add (file.getFullPathName());
+
+        return list;
+    }
+
+    bool isDefaultPresetFile (const juce::String& path)
+    {
+        return juce::File (path).getFileName().equalsIgnoreCase ("Default" + presetExtension);
+    }
+
+    juce::String presetNameOf (const juce::String& path)
+    {
+        return juce::File (path).getFileName().dropLastCharacters (presetExtensionLength);
+    }
+
+    juce::StringArray ensureDefaultPreset (PluginProcessor& processor, juce::StringArray list)
+    {
+        for (auto& path : list)
+            if (isDefaultPresetFile (path))
+                return list;
+
+        const auto folder = getPresetFolder();
+
+        if (folder.isEmpty())
+            return list;
+
+        const auto file = juce::File (folder).getChildFile ("Default" + presetExtension);
+        file.getParentDirectory().createDirectory();
+
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        replaceFileSafely (file, state);
+
+        list.add (file.getFullPathName());
+        return list;
+    }
+
+    juce::StringArray moveDefaultFirst (juce::StringArray list)
+    {
+        for (int i = 0; i < list.size(); ++i)
+        {
+            if (isDefaultPresetFile (list[i]))
+            {
+                list.getReference (0).swapWith (list.getReference (i));
+                break;
+            }
+        }
+
+        return list;
+    }
+
+    juce::StringArray sortByName (juce::StringArray list)
+    {
+        const auto n = list.size();
+        const auto sortName = [&list] (int i) { return juce::File (list[i]).getFileNameWithoutExtension(); };
+
+        for (int pass = 0; pass < n - 2; ++pass)
+            for (int j = 2; j < n; ++j)
+                if (! (sortName (j - 1).compareIgnoreCase (sortName (j)) < 0))
+                    list.getReference (j - 1).swapWith (list.getReference (j));
+
+        return list;
+    }
+
+    juce::StringArray renumberPresets (juce::StringArray list)
+    {
+        rewriteEach (list, [] (juce::XmlElement& root, int index, const juce::File&)
+        {
+            for (auto* child : root.getChildIterator())
+                if (isEntry (*child, presetIndexKey))
+                    child->setAttribute ("value", (double) index);
+        });
+
+        return list;
+    }
+
+    juce::StringArray syncPresetNames (juce::StringArray list)
+    {
+        rewriteEach (list, [] (juce::XmlElement& root, int, const juce::File& file)
+        {
+            const auto name = presetNameOf (file.getFullPathName());
+            bool found = false;
+
+            for (auto* child : root.getChildIterator())
+            {
+                if (isEntry (*child, presetNameKey))
+                {
+                    found = true;
+
+                    if (child->getStringAttribute ("value") != name)
+                        child->setAttribute ("value", name);
+                }
+            }
+
+            if (! found)
+            {
+                auto* entry = root.createNewChildElement (extraTag);
+                entry->setAttribute ("id", presetNameKey);
+                entry->setAttribute ("value", name);
+            }
+        });
+
+        return list;
+    }
+
+    std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= 0)
+            return nullptr;
+
+        return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    }
+
+    bool writePresetBlob (const juce::XmlElement& element, const juce::File& file)
+    {
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (element, blob);
+        return replaceFileSafely (file, blob);
+    }
+
+    bool replaceFileSafely (const juce::File& file, const juce::MemoryBlock& data)
+    {
+        if (file.isDirectory())
+            return false;
+
+        {
+            juce::MemoryBlock existing;
+
+            if (file.existsAsFile() && file.loadFileAsData (existing) && existing == data)
+                return true;
+        }
+
+        const auto temporary = file.getSiblingFile ("." + file.getFileNameWithoutExtension() + "-"
+                                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
+                                                    + file.getFileExtension());
+        bool complete = false;
+
+        {
+            juce::FileOutputStream out (temporary);
+
+            if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+            {
+                auto size = data.getSize();
+
+                if (writesToFail.load() > 0)
+                {
+                    --writesToFail;
+                    size /= 2;
+                    out.write (data.getData(), size);
+                    out.flush();
+                }
+                else
+                {
+                    complete = out.write (data.getData(), size);
+                    out.flush();
+                    complete = complete && out.getStatus().wasOk() && out.getPosition() == (juce::int64) size;
+                }
+            }
+        }
+
+        // The rename replaces the file in one step, so readers see the old or the new content.
+        complete = complete && temporary.getSize() == (juce::int64) data.getSize()
+                            && temporary.replaceFileIn (file);
+
+        if (! complete)
+            temporary.deleteFile();
+
+        return complete;
+    }
+
+    namespace Testing
+    {
+        void failNextWrites (int count)   { writesToFail.store (count); }
     }
 }

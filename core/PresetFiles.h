@@ -1,11 +1,55 @@
-// Preset files: one state blob per file, in a folder shared by all instances.
+// Preset files: one state blob per file, in a folder shared by all instances
+// of the plug-in. The operations keep no state of their own.
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class PluginProcessor;
 
 namespace PresetFiles
 {
     // Full path of the preset folder, or an empty text when the platform has
-    // no documents folder (preset storage is then off).
+    // no documents folder (preset storage is then off: nothing is listed or written).
     juce::String getPresetFolder();
+
+    // Appends the folder's preset files to the list. With `tidy`, temporary
+    // files that an interrupted write left behind (older than a minute) are
+    // deleted first; a write in progress elsewhere is never touched.
+    juce::StringArray findPresetFiles (const juce::String& folder, juce::StringArray list, bool tidy = true);
+
+    // Writes the "Default" preset from the processor's state when the list has none.
+    juce::StringArray ensureDefaultPreset (PluginProcessor& processor, juce::StringArray list);
+
+    juce::StringArray moveDefaultFirst (juce::StringArray list);
+    juce::StringArray sortByName (juce::StringArray list);
+
+    // Stores each file's place in the list in its preset-index entry, where it has one.
+    juce::StringArray renumberPresets (juce::StringArray list);
+
+    // Stores each file's name in its preset-name entry, adding the entry where missing.
+    juce::StringArray syncPresetNames (juce::StringArray list);
+
+    // The root element of a state blob, or nothing.
+    std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes);
+
+    // Encodes the element as a state blob and replaces the file with it.
+    bool writePresetBlob (const juce::XmlElement& element, const juce::File& file);
+
+    // Replaces the file's content as a whole: the data goes into a temporary
+    // file beside it, which takes the file's place only once it is complete.
+    // A failed write leaves the file exactly as it was. Unchanged content is
+    // not written again.
+    bool replaceFileSafely (const juce::File& file, const juce::MemoryBlock& data);
+
+    bool isDefaultPresetFile (const juce::String& path);
+
+    // The preset's name: the file name less the extension.
+    juce::String presetNameOf (const juce::String& path);
+
+    namespace Testing
+    {
+        // Makes the next `count` writes fail after half of their data, as a
+        // full disk would.
+        void failNextWrites (int count);
+    }
 }

@@ -2,21 +2,113 @@
 #include "PluginProcessor.h"
 #include "PresetFiles.h"
 
+namespace
+{
+    const juce::var invalidPresetValue { "InvalidTree" };
+}
+
 void PluginProcessor::loadStartupPreset()
 {
+    presetFiles = PresetFiles::findPresetFiles (presetFolder, presetFiles);
+    presetFiles = PresetFiles::ensureDefaultPreset (*this, presetFiles);
+    presetFiles = PresetFiles::moveDefaultFirst (presetFiles);
+    presetFiles = PresetFiles::sortByName (presetFiles);
+    presetFiles = PresetFiles::renumberPresets (presetFiles);
+    presetFiles = PresetFiles::syncPresetNames (presetFiles);
+
     refreshDefaultHighPassPosition();
+
+    const auto index = (int) getTreeValue (presetIndexKey, extraTag);
+    juce::MemoryBlock data;
+
+    if (juce::isPositiveAndBelow (index, presetFiles.size())
+         && juce::File (presetFiles[index]).loadFileAsData (data)
+         && data.getSize() > 0)
+    {
+        setStateInformation (data.getData(), (int) data.getSize());
+        getStateInformation (stateSlotB);
+        getStateInformation (stateSlotA);
+        activeStateSlot = 0;
+    }
 }
 
-juce::var PluginProcessor::getDefaultPresetValue (const juce::String&, const juce::String&)
+juce::var PluginProcessor::getDefaultPresetValue (const juce::String& id, const juce::String& type)
 {
-    return juce::var ("InvalidTree");
+    // Only reads: the panel asks twice a second, so nothing here deletes files.
+    const auto list = PresetFiles::moveDefaultFirst (PresetFiles::findPresetFiles (presetFolder, {}, false));
+
+    if (list.isEmpty())
+        return invalidPresetValue;
+
+    juce::MemoryBlock data;
+
+    if (! juce::File (list[0]).loadFileAsData (data) || data.getSize() == 0)
+        return invalidPresetValue;
+
+    const auto xml = PresetFiles::parseBinaryXml (data.getData(), (int) data.getSize());
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTreeType))
+        return invalidPresetValue;
+
+    for (auto* child : xml->getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (type)
+             && child->getNumAttributes() > 0
+             && child->getAttributeValue (0) == id)
+            return child->getNumAttributes() > 1 ? child->getAttributeValue (1) : juce::String();
+
+    return invalidPresetValue;
 }
 
-void PluginProcessor::setValueInAllPresets (const juce::var&, const juce::String&, const juce::String&)
+void PluginProcessor::setValueInAllPresets (const juce::var& value, const juce::String& id, const juce::String& type)
 {
+    const auto text = value.toString();
+
+    for (auto& path : PresetFiles::findPresetFiles (presetFolder, {}))
+    {
+        const juce::File file (path);
+        juce::MemoryBlock data;
+
+        if (! file.loadFileAsData (data) || data.getSize() == 0)
+            continue;
+
+        auto xml = PresetFiles::parseBinaryXml (data.getData(), (int) data.getSize());
+
+        if (xml == nullptr)
+            continue;
+
+        const auto firstAttributeIs = [&id] (const juce::XmlElement& e)
+        {
+            return e.getNumAttributes() > 0 && e.getAttributeValue (0) == id;
+        };
+
+        bool hasType = false, hasId = false;
+
+        for (auto* child : xml->getChildIterator())
+        {
+            hasType = hasType || child->getTagName().equalsIgnoreCase (type);
+            hasId = hasId || firstAttributeIs (*child);
+        }
+
+        if (xml->getTagName().equalsIgnoreCase (stateTreeType) && hasType)
+        {
+            if (! hasId)
+            {
+                auto* entry = xml->createNewChildElement (type);
+                entry->setAttribute ("id", id);
+                entry->setAttribute ("value", text);
+            }
+
+            for (auto* child : xml->getChildIterator())
+                if (child->getTagName().equalsIgnoreCase (type) && firstAttributeIs (*child))
+                    child->setAttribute ("value", text);
+        }
+
+        PresetFiles::writePresetBlob (*xml, file);
+    }
 }
 
 void PluginProcessor::refreshDefaultHighPassPosition()
 {
-    defaultHighPassPosition.store ((float) getDefaultPresetValue (kv_q735_hpfpos_btn, paramTag).toString().getDoubleValue());
+    const auto value = getDefaultPresetValue (kv_q735_hpfpos_btn, paramTag);
+    defaultHighPassPosition.store ((float) value.toString().getDoubleValue());
 }

@@ -16,8 +16,8 @@ void MixStage::prepare (const juce::dsp::ProcessSpec& spec)
 
 void MixStage::setMix (float dryFraction)
 {
-    const auto wet = (double) (1.0f - dryFraction);
-    mixer.setWetMixProportion (juce::jlimit (0.0, 1.0, wet));
+    wetProportion = juce::jlimit (0.0, 1.0, (double) (1.0f - dryFraction));
+    mixer.setWetMixProportion (wetProportion);
 }
 
 void MixStage::process (juce::AudioBuffer<double>& dry)

@@ -14,6 +14,8 @@ public:
     // dryFraction 0 gives the processed signal alone, 1 the dry input alone.
     void setMix (float dryFraction);
 
+    double getWetProportion() const noexcept   { return wetProportion; }
+
     // Mixes `dry` with wetBuffer and writes the result into `dry`.
     void process (juce::AudioBuffer<double>& dry);
 
@@ -21,4 +23,5 @@ public:
 
 private:
     juce::dsp::DryWetMixer<double> mixer;
+    double wetProportion = 1.0;
 };

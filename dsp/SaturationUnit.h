@@ -1,33 +1,103 @@
-// PLACEHOLDER until the saturation unit lands: same interface, transparent.
+// The waveshaping unit that every saturating stage is built from, with its
+// per-channel DC blockers and the rate record they are designed from.
 #pragma once
 
 #include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
 #include <memory>
 
+// The rate the DC blockers are designed for. It is built with 44100 Hz and a
+// divisor of 1 and nothing changes it afterwards, so the blockers keep their
+// 44.1 kHz design whatever rate the host runs at: at a host rate fs a blocker
+// set to fc acts at fc * fs / 44100. That is part of the sound.
 struct DspContext
 {
     double sampleRate = 44100.0;
     int rateDivisor = 1;
 };
 
+namespace stk
+{
+    class DSPClient
+    {
+    public:
+        virtual ~DSPClient() = 0;
+
+        // Hook for clients that want to hear about a new rate; unused so far.
+        virtual void rateChanged() {}
+    };
+
+    inline DSPClient::~DSPClient() {}
+}
+
+// One-pole low-pass memory of a DC blocker. The unit's sine curve runs the
+// recursion itself from these two numbers.
+class OnePoleLP : public stk::DSPClient
+{
+public:
+    OnePoleLP (DspContext* context, double initialState) noexcept
+        : rateSource (context), state (initialState) {}
+
+    ~OnePoleLP() override {}
+
+    DspContext* rateSource;      // not owned
+    double coefficient = 1.0;    // pole k
+    double state;
+};
+
 class P_939
 {
 public:
-    explicit P_939 (DspContext* context) : rateSource (context) {}
+    using ProcessFunction = void (*) (P_939&, double*, int) noexcept;
+    using ShaperFunction = double (P_939::*) (double, int) noexcept;
+
+    explicit P_939 (DspContext* context);
     virtual ~P_939() = default;
 
-    static std::unique_ptr<P_939> create (DspContext* context) { return std::make_unique<P_939> (context); }
+    static std::unique_ptr<P_939> create (DspContext* context);
 
-    void setAmount (float x)                          { amount = x > 1.0e-4f ? juce::jmin (1.0f, x) : 0.0f; }
-    void setShaper (int mode)                         { shaperMode = mode; }
-    void setCutoff (float)                            {}
-    void prepare (const juce::dsp::ProcessSpec& spec) { sampleRate = (int) spec.sampleRate; }
-    void callProcess (double*, int) noexcept          {}
+    // Above 0.0001 the unit works (amounts above 1 count as 1); at or below
+    // it the unit leaves every sample untouched.
+    void setAmount (float x) noexcept;
+
+    // 0 the cubic curve, 1 the sine curve.
+    void setShaper (int mode) noexcept;
+
+    // DC-blocker cutoff in Hz; also remembered for every unit's next prepare.
+    void setCutoff (float frequency) noexcept;
+
+    // Redesigns the DC blockers from the most recent cutoff given to any unit.
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+
+    // Shapes one sample of one channel in place.
+    void callProcess (double* sample, int channel) noexcept   { processFunction (*this, sample, channel); }
+
+    static void process (P_939& unit, double* sample, int channel) noexcept;
+    static void processBypassed (P_939& unit, double* sample, int channel) noexcept;
+
+    double cubicCurve (double x, int channel) noexcept;
+    double sineCurve (double x, int channel) noexcept;
+
+    // The sine curve's output for a silent input before the DC blocker.
+    static float sineRestValue() noexcept;
+
+    static const float cubicOutputGain;   // -4 dB
+    static const float sineOutputGain;    // +4 dB
+
+    // Shared by every unit in the module; only preparation code writes it.
+    // Atomic because two instances may be prepared on different threads.
+    static std::atomic<float> lastCutoff;
 
     float amount = 0.5f;
+    ProcessFunction processFunction = &P_939::processBypassed;
+    ShaperFunction shaperFunction = &P_939::cubicCurve;
     int shaperMode = 0;
+    OnePoleLP dcBlockers[2];
+    int sampleRate = 44100;
 
 private:
-    DspContext* rateSource;
-    int sampleRate = 44100;
+    void designDcBlockers (float frequency) noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (P_939)
 };

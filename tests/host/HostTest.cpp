@@ -166,12 +166,14 @@ TEST_F (HostTest, StateSavedThroughTheHostRestoresInANewInstance)
 {
     auto& instance = *plugin.instance;
 
-    const std::pair<const char*, float> changes[] = {
-        { "LB Gain", 0.8f }, { "Voicing", 0.3f }, { "HP Freq", 0.5f }, { "Mix", 0.25f }, { "Polarity", 1.0f }
-    };
+    // Every parameter away from its default.
+    juce::Random random (17);
 
-    for (auto& [name, value] : changes)
-        findParameter (instance, name)->setValueNotifyingHost (value);
+    for (auto* parameter : instance.getParameters())
+    {
+        const auto d = parameter->getDefaultValue();
+        parameter->setValueNotifyingHost ((d < 0.5f ? 0.7f : 0.0f) + 0.3f * random.nextFloat());
+    }
 
     juce::MemoryBlock state;
     instance.getStateInformation (state);
@@ -181,12 +183,21 @@ TEST_F (HostTest, StateSavedThroughTheHostRestoresInANewInstance)
     ASSERT_NE (restored.instance, nullptr) << restored.error;
     restored.instance->setStateInformation (state.getData(), (int) state.getSize());
 
-    const auto& original = instance.getParameters();
-    const auto& copy = restored.instance->getParameters();
-    ASSERT_EQ (original.size(), copy.size());
+    // The restored instance saves exactly what was restored: every parameter's value.
+    juce::MemoryBlock restoredState;
+    restored.instance->getStateInformation (restoredState);
+    EXPECT_EQ (restoredState, state);
 
-    for (int i = 0; i < original.size(); ++i)
-        EXPECT_NEAR (copy[i]->getValue(), original[i]->getValue(), 1.0e-4f) << original[i]->getName (100);
+    // And the host sees the restored values, not the defaults.
+    const auto& copy = restored.instance->getParameters();
+    ASSERT_EQ (copy.size(), instance.getParameters().size());
+
+    for (int i = 0; i < copy.size(); ++i)
+    {
+        // The plug-in snaps values to its steps, so the host's value differs, its text does not.
+        EXPECT_EQ (copy[i]->getCurrentValueAsText(), instance.getParameters()[i]->getCurrentValueAsText()) << copy[i]->getName (100);
+        EXPECT_GT (std::abs (copy[i]->getValue() - copy[i]->getDefaultValue()), 0.05f) << copy[i]->getName (100);
+    }
 }
 
 int main (int argc, char** argv)

@@ -1,0 +1,199 @@
+#include "ProcessorFixture.h"
+#include "core/PresetFiles.h"
+
+namespace
+{
+    class DispatchTest : public ProcessorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ProcessorFixture::SetUp();
+            prepare();
+        }
+
+        // One block, at the start of which the audio thread applies waiting changes.
+        void runBlock()
+        {
+            juce::AudioBuffer<float> block (2, 64);
+            block.clear();
+            process (block);
+        }
+    };
+}
+
+TEST_F (DispatchTest, SteppedFrequenciesSnapToTheirTables)
+{
+    struct StepCase { const char* id; float value; EqBand PluginProcessor::* band; float expected; };
+
+    const StepCase cases[] = {
+        { "kv_q735_eq1freq_sldr", 100.0f, &PluginProcessor::bandLB, 99.0f },
+        { "kv_q735_eq1freq_sldr", 36.0f, &PluginProcessor::bandLB, 30.0f },     // a tie goes to the lower entry
+        { "kv_q735_eq1freq_sldr", 20.0f, &PluginProcessor::bandLB, 21.213f },
+        { "kv_q735_eq2freq_sldr", 1000.0f, &PluginProcessor::bandLMB, 990.0f },
+        { "kv_q735_eq3freq_sldr", 2000.0f, &PluginProcessor::bandMHB, 1956.528f },
+        { "kv_q735_eq4freq_sldr", 18500.0f, &PluginProcessor::bandHB, 18500.0f },
+        { "kv_q735_eq4freq_sldr", 7000.0f, &PluginProcessor::bandHB, 6693.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        set (c.id, c.value);
+        runBlock();
+        EXPECT_FLOAT_EQ (((*processor).*c.band).frequency, c.expected) << c.id << " " << c.value;
+    }
+
+    EXPECT_FLOAT_EQ (processor->parameterMirror.eq4freq.load(), 7000.0f);
+}
+
+TEST_F (DispatchTest, SteppingOffReappliesTheRawFrequency)
+{
+    set ("kv_q735_eq1freq_sldr", 100.0f);
+    runBlock();
+    ASSERT_FLOAT_EQ (processor->bandLB.frequency, 99.0f);
+
+    set ("kv_q735_lbstp_btn", 0.0f);
+    runBlock();
+    EXPECT_FLOAT_EQ (processor->bandLB.frequency, 100.0f);
+
+    set ("kv_q735_lbstp_btn", 1.0f);
+    runBlock();
+    EXPECT_FLOAT_EQ (processor->bandLB.frequency, 99.0f);
+}
+
+TEST_F (DispatchTest, NearestStep)
+{
+    EXPECT_FLOAT_EQ (PluginProcessor::nearestStep (lbSteppedFrequencies, 36), 30.0f);
+    EXPECT_FLOAT_EQ (PluginProcessor::nearestStep (lbSteppedFrequencies, 37), 42.0f);
+    EXPECT_FLOAT_EQ (PluginProcessor::nearestStep (lbSteppedFrequencies, -1000), 21.213f);
+    EXPECT_FLOAT_EQ (PluginProcessor::nearestStep (hbSteppedFrequencies, 100000), 18500.0f);
+}
+
+TEST_F (DispatchTest, ChangesFromAnotherThreadWaitForTheNextBlock)
+{
+    set ("kv_q735_eq2gain_sldr", -5.0f);
+    EXPECT_FLOAT_EQ (processor->parameterMirror.eq2gain.load(), -5.0f);
+    EXPECT_FLOAT_EQ (processor->bandLMB.gainDb, 0.0f);
+
+    runBlock();
+    EXPECT_FLOAT_EQ (processor->bandLMB.gainDb, -5.0f);
+}
+
+TEST_F (DispatchTest, BandSettings)
+{
+    set ("kv_q735_eq2act_btn", 0.0f);
+    set ("kv_q735_eq3gain_sldr", 7.5f);
+    set ("kv_q735_hbtype_sldr", 1.0f);
+    set ("kv_q735_dualmono_btn", 0.0f);
+    runBlock();
+
+    EXPECT_TRUE (processor->bandLMB.off);
+    EXPECT_FALSE (processor->bandLB.off);
+    EXPECT_FLOAT_EQ (processor->bandMHB.gainDb, 7.5f);
+    EXPECT_EQ (processor->bandHB.bandType, 1);
+
+    for (auto* band : { &processor->bandLB, &processor->bandLMB, &processor->bandMHB, &processor->bandHB })
+        EXPECT_FALSE (band->dualMono) << band->name;
+
+    // Only exactly 0 switches a band off.
+    processor->parameterChanged (kv_q735_eq2act_btn, 0.5f);
+    runBlock();
+    EXPECT_FALSE (processor->bandLMB.off);
+}
+
+TEST_F (DispatchTest, Voicing)
+{
+    struct VoicingCase { float voicing; double driveTarget; float sampleAmount; };
+
+    const VoicingCase cases[] = {
+        { -30.0f, -24.0, 0.075f },
+        { 100.0f, 36.0, 0.1f },      // 106 clamped
+        { -100.0f, -36.0, 0.1f },    // -94 clamped
+        { 0.0f, 6.0, 0.0375f },
+    };
+
+    for (auto& c : cases)
+    {
+        set ("kv_q735_voicing_sldr", c.voicing);
+        runBlock();
+        EXPECT_DOUBLE_EQ (processor->driveRamp.getTargetValue(), c.driveTarget) << c.voicing;
+        EXPECT_NEAR (processor->sampleSaturator->amount, c.sampleAmount, 1.0e-6f) << c.voicing;
+    }
+}
+
+TEST_F (DispatchTest, MixSetsTheWetProportion)
+{
+    set ("kv_q735_mix_sldr", 25.0f);
+    runBlock();
+    EXPECT_NEAR (processor->mixStage->getWetProportion(), 0.75, 1.0e-7);
+
+    set ("kv_q735_mix_sldr", 100.0f);
+    runBlock();
+    EXPECT_EQ (processor->mixStage->getWetProportion(), 0.0);
+}
+
+TEST_F (DispatchTest, EmulationRows)
+{
+    // Preparation selects the row of 0.
+    EXPECT_FLOAT_EQ ((float) processor->txtrSection.frequency, 18.0f);
+    EXPECT_FLOAT_EQ ((float) processor->txhpSection.frequency, 22.99f);
+
+    struct Row { float value; float hpFrequency, hpQ, trFrequency, trQ, trGain, trDrift; };
+    const Row rows[] = {
+        { 1.0f, 17.5f, 0.4472f, 23.0f, 1.461f, 1.082f, 1.16f },
+        { 2.0f, 13.59f, 0.44f, 23.5f, 2.2f, 0.984f, 0.9f },
+        { 3.0f, 13.59f, 0.44f, 23.5f, 2.2f, 0.984f, 0.9f },   // no row: nothing changes
+        { 0.0f, 22.99f, 0.575f, 18.0f, 1.41f, 1.377f, 1.6f },
+    };
+
+    for (auto& r : rows)
+    {
+        processor->parameterChanged (kv_q735_txemu_sldr, r.value);
+        runBlock();
+
+        EXPECT_FLOAT_EQ (processor->txemu.load(), r.value);
+        EXPECT_FLOAT_EQ ((float) processor->txhpSection.frequency, r.hpFrequency) << r.value;
+        EXPECT_FLOAT_EQ ((float) processor->txhpSection.q, r.hpQ) << r.value;
+        EXPECT_FLOAT_EQ ((float) processor->txtrSection.frequency, r.trFrequency) << r.value;
+        EXPECT_FLOAT_EQ ((float) processor->txtrSection.q, r.trQ) << r.value;
+        EXPECT_FLOAT_EQ ((float) processor->txtrSection.gain, r.trGain) << r.value;
+        EXPECT_FLOAT_EQ ((float) processor->txtrSection.driftPercent, r.trDrift) << r.value;
+        EXPECT_EQ (processor->txtrSection.driftIntervalMs, 30.0);
+        EXPECT_EQ (processor->txhpSection.driftIntervalMs, 60.0);
+    }
+}
+
+TEST_F (DispatchTest, TheHighPassPositionFollowsTheDefaultPreset)
+{
+    EXPECT_EQ (processor->parameterMirror.hpfpos.load(), 1.0f);
+
+    processor->setValueInAllPresets (0, kv_q735_hpfpos_btn, paramTag);
+    processor->refreshDefaultHighPassPosition();
+    set ("kv_q735_hpfpos_btn", 1.0f);
+    EXPECT_EQ (processor->parameterMirror.hpfpos.load(), 0.0f);
+
+    juce::File (processor->presetFolder).getChildFile ("Default.Q735Preset").deleteFile();
+    processor->refreshDefaultHighPassPosition();
+    processor->parameterChanged (kv_q735_hpfpos_btn, 1.0f);
+    EXPECT_EQ (processor->parameterMirror.hpfpos.load(), 0.0f);
+}
+
+TEST_F (DispatchTest, EveryCallMarksThePresetWhileTheTimerRuns)
+{
+    processor->parameterChanged ("not a parameter", 1.0f);
+    EXPECT_EQ (processor->presetModified.load(), 0);
+
+    processor->startPresetModifiedTimer();
+
+    for (auto* id : { "not a parameter", "kv_q735_infodump_btn", "kv_q735_txemutype_sldr" })
+    {
+        processor->presetModified.store (0);
+        processor->parameterChanged (id, 1.0f);
+        EXPECT_EQ (processor->presetModified.load(), 1) << id;
+    }
+
+    processor->presetModified.store (0);
+    prepare();
+    EXPECT_EQ (processor->presetModified.load(), 1);
+    processor->stopPresetModifiedTimer();
+}

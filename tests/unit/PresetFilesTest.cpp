@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include "core/PluginProcessor.h"
+#include "core/PresetFiles.h"
+#include "TestSupport.h"
+
+#include <cstdlib>
+
+namespace
+{
+    // Each test gets a documents folder of its own.
+    class PresetFilesTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            previous = std::getenv (Platform::documentsFolderVariable);
+            documents = TestSupport::documentsFolder().getNonexistentChildFile ("presets", "", false);
+            documents.createDirectory();
+            setenv (Platform::documentsFolderVariable, documents.getFullPathName().toRawUTF8(), 1);
+        }
+
+        void TearDown() override
+        {
+            setenv (Platform::documentsFolderVariable, previous.toRawUTF8(), 1);
+            documents.deleteRecursively();
+        }
+
+        juce::File folder() const   { return documents.getChildFile ("Korvane/Q735 Velmora/Presets"); }
+
+        juce::File presetFile (const juce::String& name) const   { return folder().getChildFile (name + ".Q735Preset"); }
+
+        juce::File writePreset (const juce::String& name, const juce::String& xmlText)
+        {
+            folder().createDirectory();
+            const auto file = presetFile (name);
+            EXPECT_TRUE (PresetFiles::writePresetBlob (*juce::parseXML (xmlText), file));
+            return file;
+        }
+
+        static std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
+        {
+            juce::MemoryBlock data;
+            file.loadFileAsData (data);
+            return PresetFiles::parseBinaryXml (data.getData(), (int) data.getSize());
+        }
+
+        static juce::String entryValue (const juce::File& file, const juce::String& key)
+        {
+            if (auto xml = readPreset (file))
+                for (auto* child : xml->getChildIterator())
+                    if (child->getStringAttribute ("id") == key)
+                        return child->getStringAttribute ("value", "<no value>");
+
+            return "<missing>";
+        }
+
+        static juce::StringArray namesOf (const juce::StringArray& list)
+        {
+            juce::StringArray names;
+
+            for (auto& path : list)
+                names.add (juce::File (path).getFileNameWithoutExtension());
+
+            return names;
+        }
+
+        juce::StringArray upkeep()
+        {
+            PluginProcessor processor;
+            return processor.presetFiles;
+        }
+
+        juce::String previous;
+        juce::File documents;
+    };
+
+    const juce::String plainPreset = "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"10\"/></Q735>";
+}
+
+TEST_F (PresetFilesTest, FirstConstructionCreatesTheDefaultPreset)
+{
+    ASSERT_FALSE (documents.getChildFile ("Korvane").exists());
+
+    PluginProcessor processor;
+    const auto file = presetFile ("Default");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (processor.presetFolder, folder().getFullPathName());
+    EXPECT_EQ (processor.presetFiles, juce::StringArray (file.getFullPathName()));
+
+    auto xml = readPreset (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Q735");
+    EXPECT_EQ (xml->getNumChildElements(), 42);    // 41 parameters and the preset's name
+    EXPECT_EQ (entryValue (file, "kv_q735_presetname"), "Default");
+    EXPECT_EQ (entryValue (file, "kv_q735_presetindex"), "<missing>");
+    EXPECT_EQ (entryValue (file, "kv_q735_hpfpos_btn"), "1.0");
+
+    // Both comparison slots hold the loaded state.
+    EXPECT_GT (processor.stateSlotA.getSize(), 9u);
+    EXPECT_EQ (processor.stateSlotA, processor.stateSlotB);
+}
+
+TEST_F (PresetFilesTest, DefaultComesFirstAndTheRestBySortName)
+{
+    for (auto name : { "b", "A", "c", "My.Preset" })
+        writePreset (name, plainPreset);
+
+    EXPECT_EQ (namesOf (upkeep()), juce::StringArray ("Default", "A", "b", "c", "My.Preset"));
+    EXPECT_EQ (entryValue (presetFile ("My.Preset"), "kv_q735_presetname"), "My.Preset");
+}
+
+TEST_F (PresetFilesTest, SortingKeepsPositionZero)
+{
+    const juce::StringArray list ("/p/z.Q735Preset", "/p/b.Q735Preset", "/p/B.Q735Preset", "/p/a.Q735Preset");
+    // Equal sort names trade places on every pass.
+    EXPECT_EQ (namesOf (PresetFiles::sortByName (list)), juce::StringArray ("z", "a", "b", "B"));
+    EXPECT_EQ (PresetFiles::sortByName ({}), juce::StringArray());
+    EXPECT_EQ (namesOf (PresetFiles::moveDefaultFirst (juce::StringArray ("/p/x.Q735Preset", "/p/DEFAULT.Q735Preset"))),
+               juce::StringArray ("DEFAULT", "x"));
+}
+
+TEST_F (PresetFilesTest, ALowerCaseDefaultCountsAsTheDefault)
+{
+    writePreset ("default", plainPreset);
+    writePreset ("a", plainPreset);
+
+    EXPECT_EQ (namesOf (upkeep()), juce::StringArray ("default", "a"));
+    EXPECT_FALSE (folder().getChildFile ("Default.Q735Preset").existsAsFile());
+}
+
+TEST_F (PresetFilesTest, RenumberingAndNameSync)
+{
+    writePreset ("A", "<Q735><EXTRA id=\"kv_q735_presetindex\" value=\"9\"/></Q735>");
+    writePreset ("B", "<Q735><EXTRA id=\"KV_Q735_PRESETINDEX\" value=\"7\"/><EXTRA id=\"kv_q735_presetname\" value=\"Old\"/>"
+                      "<PARAM id=\"kv_q735_mix_sldr\" value=\"3\"/></Q735>");
+    writePreset ("C", plainPreset);
+
+    upkeep();
+
+    EXPECT_EQ (entryValue (presetFile ("A"), "kv_q735_presetindex"), "1.0");
+    EXPECT_EQ (entryValue (presetFile ("B"), "KV_Q735_PRESETINDEX"), "2.0");
+    EXPECT_EQ (entryValue (presetFile ("C"), "kv_q735_presetindex"), "<missing>");
+
+    EXPECT_EQ (entryValue (presetFile ("B"), "kv_q735_presetname"), "B");
+    auto c = readPreset (presetFile ("C"));
+    EXPECT_EQ (c->getChildElement (c->getNumChildElements() - 1)->getStringAttribute ("value"), "C");
+    EXPECT_EQ (c->getChildElement (c->getNumChildElements() - 1)->getAttributeName (0), "id");
+}
+
+TEST_F (PresetFilesTest, FilesThatDoNotParseStayByteForByte)
+{
+    folder().createDirectory();
+    const auto broken = presetFile ("broken");
+    broken.replaceWithText ("not a preset");
+    const auto otherRoot = writePreset ("other", "<Other><EXTRA id=\"kv_q735_presetname\" value=\"x\"/></Other>");
+
+    upkeep();
+
+    EXPECT_EQ (broken.loadFileAsString(), "not a preset");
+    EXPECT_EQ (entryValue (otherRoot, "kv_q735_presetname"), "x");
+}
+
+TEST_F (PresetFilesTest, OnlyStaleTemporaryFilesAreDeleted)
+{
+    writePreset ("keep", plainPreset);
+    const auto stale = folder().getChildFile (".keep-1234.Q735Preset");
+    const auto fresh = folder().getChildFile (".keep-5678.Q735Preset");
+    const auto other = folder().getChildFile (".notes.txt");
+
+    for (auto& f : { stale, fresh, other })
+        f.replaceWithText ("partial");
+
+    stale.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2));
+
+    // A read-only listing deletes nothing and lists no temporary file.
+    const auto readOnly = PresetFiles::findPresetFiles (folder().getFullPathName(), {}, false);
+    EXPECT_EQ (namesOf (readOnly), juce::StringArray ("keep"));
+    EXPECT_TRUE (stale.existsAsFile());
+
+    const auto list = PresetFiles::findPresetFiles (folder().getFullPathName(), {});
+    EXPECT_EQ (namesOf (list), juce::StringArray ("keep"));
+    EXPECT_FALSE (stale.exists());
+    EXPECT_TRUE (fresh.existsAsFile());
+    EXPECT_TRUE (other.existsAsFile());
+}
+
+TEST_F (PresetFilesTest, DefaultPresetValues)
+{
+    PluginProcessor processor;
+
+    EXPECT_EQ (processor.getDefaultPresetValue ("kv_q735_hpfpos_btn", "PARAM").toString(), "1.0");
+    EXPECT_EQ (processor.getDefaultPresetValue ("kv_q735_hpfpos_btn", "param").toString(), "1.0");
+    EXPECT_EQ (processor.getDefaultPresetValue ("KV_Q735_HPFPOS_BTN", "PARAM").toString(), "InvalidTree");
+
+    const auto label = processor.getDefaultPresetValue (labelModeKey, extraTag);
+    EXPECT_EQ (label.toString(), "InvalidTree");
+    EXPECT_FALSE (label.toString().getIntValue() != 0);
+
+    presetFile ("Default").deleteFile();
+    EXPECT_EQ (processor.getDefaultPresetValue ("kv_q735_hpfpos_btn", "PARAM").toString(), "InvalidTree");
+}
+
+TEST_F (PresetFilesTest, ValuesWrittenIntoEveryPreset)
+{
+    writePreset ("withExtras", "<Q735><EXTRA id=\"kv_q735_presetname\" value=\"withExtras\"/></Q735>");
+    writePreset ("withoutExtras", plainPreset);
+    PluginProcessor processor;
+
+    // Name sync has given every preset an entry by now; a preset without one gets none.
+    presetFile ("withoutExtras").deleteFile();
+    writePreset ("withoutExtras", plainPreset);
+
+    processor.setValueInAllPresets (true, labelModeKey, extraTag);
+    EXPECT_EQ (entryValue (presetFile ("withExtras"), labelModeKey), "1");
+    EXPECT_EQ (entryValue (presetFile ("Default"), labelModeKey), "1");
+    EXPECT_EQ (entryValue (presetFile ("withoutExtras"), labelModeKey), "<missing>");
+    EXPECT_EQ ((bool) processor.getDefaultPresetValue (labelModeKey, extraTag).toString().getIntValue(), true);
+
+    processor.setValueInAllPresets (0, "kv_q735_hpfpos_btn", paramTag);
+    EXPECT_EQ (entryValue (presetFile ("Default"), "kv_q735_hpfpos_btn"), "0");
+    EXPECT_EQ (entryValue (presetFile ("withoutExtras"), "kv_q735_hpfpos_btn"), "0");
+    EXPECT_EQ (processor.getDefaultPresetValue ("kv_q735_hpfpos_btn", paramTag).toString(), "0");
+}
+
+TEST_F (PresetFilesTest, AnEditedDefaultIsWhereNewInstancesStart)
+{
+    {
+        PluginProcessor first;
+    }
+
+    auto xml = readPreset (presetFile ("Default"));
+
+    for (auto* child : xml->getChildIterator())
+        if (child->getStringAttribute ("id") == "kv_q735_eq1gain_sldr")
+            child->setAttribute ("value", 5.0);
+
+    xml->createNewChildElement ("EXTRA")->setAttribute ("id", widthKey);
+    xml->getChildElement (xml->getNumChildElements() - 1)->setAttribute ("value", 600);
+    ASSERT_TRUE (PresetFiles::writePresetBlob (*xml, presetFile ("Default")));
+
+    PluginProcessor second;
+    auto* gain = second.parameterTree.getParameter ("kv_q735_eq1gain_sldr");
+    EXPECT_FLOAT_EQ (gain->convertFrom0to1 (gain->getValue()), 5.0f);
+    EXPECT_EQ ((int) second.getTreeValue (widthKey, extraTag), 600);
+}
+
+TEST_F (PresetFilesTest, ABlockedFolderLeavesTheDefaults)
+{
+    documents.getChildFile ("Korvane").replaceWithText ("a file where the folder should be");
+
+    PluginProcessor processor;
+    auto* mix = processor.parameterTree.getParameter ("kv_q735_mix_sldr");
+    EXPECT_FLOAT_EQ (mix->convertFrom0to1 (mix->getValue()), 0.0f);
+    EXPECT_EQ (processor.stateSlotA.getSize(), 0u);
+    EXPECT_EQ (processor.getDefaultPresetValue ("kv_q735_hpfpos_btn", paramTag).toString(), "InvalidTree");
+}
+
+TEST_F (PresetFilesTest, NoDocumentsFolderMeansNoStorage)
+{
+    setenv (Platform::documentsFolderVariable, "not/absolute", 1);
+
+    PluginProcessor processor;
+    EXPECT_EQ (processor.presetFolder, "");
+    EXPECT_TRUE (processor.presetFiles.isEmpty());
+    EXPECT_EQ (PresetFiles::findPresetFiles ("", {}).size(), 0);
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("Korvane").exists());
+    EXPECT_FALSE (juce::File ("/Korvane").exists());
+}
+
+TEST_F (PresetFilesTest, AFailedWriteLeavesTheOldFile)
+{
+    const auto file = writePreset ("keep", plainPreset);
+    const auto before = file.loadFileAsString();
+
+    PresetFiles::Testing::failNextWrites (1);
+    EXPECT_FALSE (PresetFiles::writePresetBlob (*juce::parseXML ("<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"99\"/></Q735>"), file));
+
+    EXPECT_EQ (file.loadFileAsString(), before);
+    EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+
+    EXPECT_TRUE (PresetFiles::writePresetBlob (*juce::parseXML ("<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"99\"/></Q735>"), file));
+    EXPECT_EQ (entryValue (file, "kv_q735_mix_sldr"), "99");
+}
+
+TEST_F (PresetFilesTest, ARewrittenPresetHasTheBytesOfTheState)
+{
+    PluginProcessor processor;
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    juce::MemoryBlock file;
+    presetFile ("Default").loadFileAsData (file);
+    EXPECT_EQ (file, state);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (file.getData()) + 4), file.getSize() - 9);
+}

@@ -1,0 +1,302 @@
+#include "ProcessorFixture.h"
+
+namespace
+{
+    juce::MemoryBlock stateOf (PluginProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    juce::uint32 lengthWord (const juce::MemoryBlock& blob)
+    {
+        return juce::ByteOrder::littleEndianInt (static_cast<const char*> (blob.getData()) + 4);
+    }
+
+    juce::MemoryBlock blobWithLength (juce::MemoryBlock blob, juce::uint32 length)
+    {
+        auto* bytes = static_cast<juce::uint8*> (blob.getData());
+
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = (juce::uint8) (length >> (8 * i));
+
+        return blob;
+    }
+
+    juce::MemoryBlock blobOf (const juce::String& xmlText)
+    {
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), blob);
+        return blob;
+    }
+
+    class StateTest : public ProcessorFixture
+    {
+    protected:
+        float parameterValue (const juce::String& id)
+        {
+            auto* p = processor->parameterTree.getParameter (id);
+            return p->convertFrom0to1 (p->getValue());
+        }
+
+        void load (const juce::MemoryBlock& blob)
+        {
+            processor->setStateInformation (blob.getData(), (int) blob.getSize());
+        }
+    };
+}
+
+TEST_F (StateTest, BlobLayout)
+{
+    set ("kv_q735_eq2gain_sldr", -4.5f);
+    processor->setTreeValue (1, redDotStateKey, extraTag);
+    const auto blob = stateOf (*processor);
+    const auto* bytes = static_cast<const char*> (blob.getData());
+
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    EXPECT_EQ (lengthWord (blob), blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8), (size_t) lengthWord (blob));
+    EXPECT_EQ ((int) strlen (bytes + 8), (int) lengthWord (blob));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q735>")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_TRUE (text.contains ("<PARAM id=\"kv_q735_eq2gain_sldr\" value=\"-4.5\"/>")) << text;
+    EXPECT_TRUE (text.endsWith ("<EXTRA id=\"kv_q735_reddotstate\" value=\"1\"/></Q735>")) << text;
+}
+
+TEST_F (StateTest, SaveLoadSaveGivesTheSameBytes)
+{
+    set ("kv_q735_voicing_sldr", 42.5f);
+    set ("kv_q735_hpf_sldr", 9.0f);
+    processor->setTreeValue (juce::var ("text & <more>"), presetNameKey, extraTag);
+
+    const auto first = stateOf (*processor);
+    PluginProcessor other;
+    other.setStateInformation (first.getData(), (int) first.getSize());
+    EXPECT_EQ (stateOf (other), first);
+
+    EXPECT_FLOAT_EQ (other.parameterTree.getParameter ("kv_q735_voicing_sldr")->convertFrom0to1 (
+                         other.parameterTree.getParameter ("kv_q735_voicing_sldr")->getValue()), 42.5f);
+    EXPECT_EQ (other.getTreeValue (presetNameKey, extraTag).toString(), "text & <more>");
+}
+
+TEST_F (StateTest, RejectedBlobsChangeNothing)
+{
+    set ("kv_q735_eq1gain_sldr", 3.0f);
+    processor->setTreeValue (5, widthKey, extraTag);
+    ASSERT_TRUE (processor->undoManager.canUndo());
+
+    const auto valid = stateOf (*processor);
+    const auto otherState = blobOf ("<Q735><PARAM id=\"kv_q735_eq1gain_sldr\" value=\"-7\"/></Q735>");
+
+    auto wrongMagic = otherState;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+
+    struct Rejected { const char* what; juce::MemoryBlock blob; };
+    const Rejected cases[] = {
+        { "empty", juce::MemoryBlock() },
+        { "shorter than a header", juce::MemoryBlock (otherState.getData(), 8) },
+        { "wrong magic", wrongMagic },
+        { "zero length", blobWithLength (otherState, 0) },
+        { "length with its top bit set", blobWithLength (otherState, 0x80000000u) },
+        { "length of all ones", blobWithLength (otherState, 0xffffffffu) },
+        { "not xml", blobWithLength (juce::MemoryBlock ("VC2!\0\0\0\0not xml at all\0", 26), 17) },
+        { "another root", blobOf ("<Other><PARAM id=\"kv_q735_eq1gain_sldr\" value=\"-7\"/></Other>") },
+    };
+
+    for (auto& c : cases)
+    {
+        load (c.blob);
+        EXPECT_EQ (stateOf (*processor), valid) << c.what;
+        EXPECT_TRUE (processor->undoManager.canUndo()) << c.what;
+    }
+
+    processor->setStateInformation (nullptr, 100);
+    EXPECT_EQ (stateOf (*processor), valid);
+
+    load (otherState);
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_eq1gain_sldr"), -7.0f);
+    EXPECT_FALSE (processor->undoManager.canUndo());
+}
+
+TEST_F (StateTest, AcceptedVariations)
+{
+    // A lower-case root loads.
+    load (blobOf ("<q735><PARAM id=\"kv_q735_mix_sldr\" value=\"30\"/></q735>"));
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 30.0f);
+
+    // A length word beyond the data is clipped to the data; bytes after the text are ignored.
+    auto blob = blobOf ("<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/></Q735>");
+    load (blobWithLength (blob, 0x7fff0000u));
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 40.0f);
+
+    blob = blobOf ("<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"50\"/></Q735>");
+    blob.append ("trailing junk", 13);
+    load (blob);
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 50.0f);
+}
+
+TEST_F (StateTest, StoredValuesThatAreNotFiniteNumbersLoadAsDefaults)
+{
+    set ("kv_q735_eq1gain_sldr", 5.0f);
+    set ("kv_q735_lsfreq_sldr", 300.0f);
+    set ("kv_q735_lpf_btn", 2.0f);
+    set ("kv_q735_voicing_sldr", 10.0f);
+
+    load (blobOf ("<Q735>"
+                  "<PARAM id=\"kv_q735_eq1gain_sldr\" value=\"nan\"/>"
+                  "<PARAM id=\"kv_q735_lsfreq_sldr\" value=\"inf\"/>"
+                  "<PARAM id=\"kv_q735_lpf_btn\" value=\"seven\"/>"
+                  "<PARAM id=\"kv_q735_voicing_sldr\" value=\"-25.5\"/>"
+                  "</Q735>"));
+
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_eq1gain_sldr"), 0.0f);
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_lsfreq_sldr"), 100.0f);
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_lpf_btn"), 7.0f);
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_voicing_sldr"), -25.5f);
+
+    auto block = TestSupport::noise<float> (2, 512);
+    process (block);
+    EXPECT_TRUE (allFinite (block));
+}
+
+TEST_F (StateTest, RandomDamageNeverBreaksTheProcessor)
+{
+    prepare();
+    set ("kv_q735_hammeractv_btn", 1.0f);
+    processor->setTreeValue (3, presetIndexKey, extraTag);
+    const auto valid = stateOf (*processor);
+    juce::Random random (2024);
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        auto damaged = valid;
+        auto* bytes = static_cast<juce::uint8*> (damaged.getData());
+        const auto edits = 1 + random.nextInt (8);
+
+        for (int e = 0; e < edits; ++e)
+        {
+            switch (random.nextInt (4))
+            {
+                case 0:  bytes[random.nextInt ((int) damaged.getSize())] = (juce::uint8) random.nextInt (256); break;
+                case 1:  damaged.setSize ((size_t) random.nextInt ((int) damaged.getSize() + 1)); bytes = static_cast<juce::uint8*> (damaged.getData()); break;
+                case 2:  bytes[4 + random.nextInt (4)] ^= (juce::uint8) (1 << random.nextInt (8)); break;
+                default: if (damaged.getSize() > 9) bytes[8 + random.nextInt ((int) damaged.getSize() - 9)] = (juce::uint8) "<>\"=/ &;#x0"[random.nextInt (11)]; break;
+            }
+
+            if (damaged.getSize() == 0)
+                break;
+        }
+
+        load (damaged);
+    }
+
+    auto block = TestSupport::noise<float> (2, 512);
+    process (block);
+    EXPECT_TRUE (allFinite (block));
+
+    load (valid);
+    EXPECT_EQ (stateOf (*processor), valid);
+}
+
+//==============================================================================
+TEST_F (StateTest, SettingsEntriesReadTheSentinelUntilWritten)
+{
+    const auto missing = processor->getTreeValue (presetIndexKey, extraTag);
+    EXPECT_EQ (missing.toString(), "Invalid Tree!!");
+    EXPECT_EQ ((int) missing, 0);
+    EXPECT_FALSE ((bool) missing);
+
+    processor->setTreeValue (7, widthKey, extraTag);
+    EXPECT_EQ (processor->getTreeValue (heightKey, extraTag).toString(), "Invalid Tree!!");
+    EXPECT_EQ ((int) processor->getTreeValue (widthKey, extraTag), 7);
+}
+
+TEST_F (StateTest, SettingsKeysIgnoreCaseButTypesMustExist)
+{
+    processor->setTreeValue (480, widthKey, extraTag);
+
+    EXPECT_EQ ((int) processor->getTreeValue ("KV_Q735_WIDTH", "EXTRA"), 480);
+    EXPECT_EQ (processor->getTreeValue (widthKey, "extra").toString(), "Invalid Tree!!");
+
+    // The parameters' own children answer under their type.
+    EXPECT_EQ ((float) processor->getTreeValue ("kv_q735_lpf_btn", paramTag), 7.0f);
+}
+
+TEST_F (StateTest, AFirstWriteAppendsOneEntryAndLaterWritesChangeIt)
+{
+    const auto before = processor->parameterTree.state.getNumChildren();
+
+    processor->setTreeValue (1, redDotStateKey, extraTag);
+    processor->setTreeValue (0, "KV_Q735_REDDOTSTATE", extraTag);
+
+    const auto root = processor->parameterTree.state;
+    ASSERT_EQ (root.getNumChildren(), before + 1);
+
+    const auto entry = root.getChild (before);
+    EXPECT_EQ (entry.getType().toString(), "EXTRA");
+    EXPECT_EQ (entry.getPropertyName (0).toString(), "id");
+    EXPECT_EQ (entry.getPropertyName (1).toString(), "value");
+    EXPECT_EQ ((int) entry.getProperty ("value"), 0);
+
+    // Writing a parameter's child passes the value on to the parameter.
+    processor->setTreeValue (3, "kv_q735_lpf_btn", paramTag);
+    EXPECT_FLOAT_EQ (processor->parameterTree.getParameter ("kv_q735_lpf_btn")->convertFrom0to1 (
+                         processor->parameterTree.getParameter ("kv_q735_lpf_btn")->getValue()), 3.0f);
+}
+
+TEST_F (StateTest, DuplicateEntriesAreAllWrittenAndTheFirstIsRead)
+{
+    load (blobOf ("<Q735><EXTRA id=\"kv_q735_width\" value=\"1\"/><EXTRA id=\"KV_Q735_WIDTH\" value=\"2\"/></Q735>"));
+    EXPECT_EQ ((int) processor->getTreeValue (widthKey, extraTag), 1);
+
+    processor->setTreeValue (9, widthKey, extraTag);
+    const auto root = processor->parameterTree.state;
+    int found = 0;
+
+    for (const auto& child : root)
+    {
+        if (child.getType().toString() == "EXTRA")
+        {
+            EXPECT_EQ ((int) child.getProperty ("value"), 9);
+            ++found;
+        }
+    }
+
+    EXPECT_EQ (found, 2);
+}
+
+TEST_F (StateTest, ABlobWithoutSettingsRemovesThem)
+{
+    processor->setTreeValue (1, labelModeKey, extraTag);
+    load (blobOf ("<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"10\"/></Q735>"));
+    EXPECT_EQ (processor->getTreeValue (labelModeKey, extraTag).toString(), "Invalid Tree!!");
+}
+
+TEST_F (StateTest, TheModifiedMarkBecomesTheRedDotOnTheTimer)
+{
+    processor->timerCallback (0);
+    EXPECT_EQ (processor->getTreeValue (redDotStateKey, extraTag).toString(), "Invalid Tree!!");
+
+    // Without the preset bar's timer, changes leave the mark alone.
+    set ("kv_q735_mix_sldr", 20.0f);
+    EXPECT_EQ (processor->presetModified.load(), 0);
+
+    processor->startPresetModifiedTimer();
+    set ("kv_q735_mix_sldr", 30.0f);
+    EXPECT_EQ (processor->presetModified.load(), 1);
+
+    processor->timerCallback (0);
+    const auto redDot = processor->getTreeValue (redDotStateKey, extraTag);
+    EXPECT_TRUE (redDot.isInt());
+    EXPECT_EQ ((int) redDot, 1);
+    EXPECT_EQ (processor->presetModified.load(), 0);
+
+    processor->setTreeValue (0, redDotStateKey, extraTag);
+    processor->timerCallback (0);
+    EXPECT_EQ ((int) processor->getTreeValue (redDotStateKey, extraTag), 0);
+    processor->stopPresetModifiedTimer();
+}
