@@ -203,9 +203,14 @@ TEST_F (HostTest, StateSavedThroughTheHostRestoresInANewInstance)
 int main (int argc, char** argv)
 {
     // The plug-in writes its presets under this folder; keep them away from the user's.
-    const auto documents = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getNonexistentChildFile ("velmora-host-", "", false);
-    documents.createDirectory();
+    // mkdtemp makes the folder atomically, so parallel test processes never share one.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("velmora-host-XXXXXX").getFullPathName().toStdString();
+
+    if (mkdtemp (pattern.data()) == nullptr)
+        return 1;
+
+    const juce::File documents (pattern);
     setenv ("VELMORA_DOCUMENTS_DIR", documents.getFullPathName().toRawUTF8(), 0);
 
     int result = 0;

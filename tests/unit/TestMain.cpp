@@ -12,9 +12,14 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("velmora-tests-", "", false);
-    folder.createDirectory();
+    // mkdtemp makes the folder atomically, so parallel test processes never share one.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("velmora-tests-XXXXXX").getFullPathName().toStdString();
+
+    if (mkdtemp (pattern.data()) == nullptr)
+        return 1;
+
+    const juce::File folder (pattern);
     setenv (Platform::documentsFolderVariable, folder.getFullPathName().toRawUTF8(), 1);
 
     int result = 0;
