@@ -199,30 +199,26 @@ void PluginProcessor::advanceMeters()
         value.skip (steps);
 }
 
+float PluginProcessor::meanMeterLevel (int first, int second, bool bothChannels) const
+{
+    const auto a = meterLevels[(size_t) first].getCurrentValue();
+    return (float) (bothChannels ? (a + meterLevels[(size_t) second].getCurrentValue()) / 2.0 : a);
+}
+
 float PluginProcessor::getRmsMeterLevel (int which) const
 {
     const bool stereo = getTotalNumInputChannels() > 1;
-    const auto mean = [this, stereo] (int a, int b)
-    {
-        const auto first = meterLevels[(size_t) a].getCurrentValue();
-        return (float) (stereo ? (first + meterLevels[(size_t) b].getCurrentValue()) / 2.0 : first);
-    };
 
-    if (which == 0)  return mean (8, 9);
-    if (which == 1)  return mean (10, 11);
+    if (which == 0)  return meanMeterLevel (8, 9, stereo);
+    if (which == 1)  return meanMeterLevel (10, 11, stereo);
     return -100.0f;
 }
 
 float PluginProcessor::getPeakMeterLevel (int which) const
 {
     const bool stereo = getMainBusNumInputChannels() > 1;
-    const auto mean = [this, stereo] (int a, int b)
-    {
-        const auto first = meterLevels[(size_t) a].getCurrentValue();
-        return (float) (stereo ? (first + meterLevels[(size_t) b].getCurrentValue()) / 2.0 : first);
-    };
 
-    if (which == 0)  return mean (4, 5);
-    if (which == 1)  return mean (6, 7);
+    if (which == 0)  return meanMeterLevel (4, 5, stereo);
+    if (which == 1)  return meanMeterLevel (6, 7, stereo);
     return meterFloor;
 }

@@ -142,6 +142,7 @@ private:
     void updateOutputMeters (const juce::AudioBuffer<double>& block);
     void resetMeters();
     void advanceMeters();
+    float meanMeterLevel (int first, int second, bool bothChannels) const;
 
     void processHostChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples);
 
