@@ -1,36 +1,60 @@
-// PLACEHOLDER until the band model lands: same interface, transparent.
+// One equaliser band: turns frequency, gain, band type, on/off and dual mono
+// into the settings of up to three biquads and runs them.
+//
+//   Peak     one bell; on a cut, a narrower companion bell at the same frequency
+//            that gives back a little level.
+//   Punchx1  as Peak, plus a bell a golden ratio lower with the opposite gain,
+//            scaled down by the golden ratio.
+//   Punchx2  as Punchx1 with the gain doubled.
+//
+// The band re-applies its settings on its own randomised millisecond schedule,
+// which also picks up the drift's gain deviations and the on/off and dual-mono
+// switches. Everything here runs on the audio thread (or during preparation).
 #pragma once
 
 #include "BiquadFilter.h"
+
 #include <memory>
 
 class EqBand
 {
 public:
-    EqBand (int type, const juce::String& bandName)
-        : filterType (type),
-          mainFilter (std::make_unique<BiquadFilter> (type)),
-          secondFilter (std::make_unique<BiquadFilter> (type)),
-          thirdFilter (std::make_unique<BiquadFilter> (type)),
-          name (bandName) {}
+    EqBand (int type, const juce::String& bandName);
 
-    void prepare (const juce::dsp::ProcessSpec& s) { spec = s; }
-    void updateFilters() {}
-    void process (juce::AudioBuffer<double>&) noexcept {}
-    void setGainDeviation (float d0, float d1)            { gainDeviation[0] = d0; gainDeviation[1] = d1; }
-    void setRefreshInterval (float multiplier, float ms)  { refreshMultiplier = multiplier; refreshIntervalMs = ms; }
+    void prepare (const juce::dsp::ProcessSpec& newSpec);
+
+    // Recomputes and sets the settings of the three filters.
+    void updateFilters() noexcept;
+
+    // Refreshes when the schedule is due, then runs the filters in place.
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    void setGainDeviation (float deviation0, float deviation1) noexcept    { gainDeviation[0] = deviation0; gainDeviation[1] = deviation1; }
+    void setRefreshInterval (float multiplier, float ms) noexcept          { refreshMultiplier = multiplier; refreshIntervalMs = ms; }
+
+    // The resonance of the main filter for the current gain and frequency.
+    float computeResonance() const noexcept;
+
+    static constexpr double goldenRatio = 1.6180339887498949;
+
+    enum BandType { punchx1 = 0, punchx2 = 1, peak = 2 };
 
     int filterType;
-    std::unique_ptr<BiquadFilter> mainFilter, secondFilter, thirdFilter;
+    std::unique_ptr<BiquadFilter> mainFilter;
+    std::unique_ptr<BiquadFilter> secondFilter;
+    std::unique_ptr<BiquadFilter> thirdFilter;
     juce::uint32 lastRefresh = 0;
-    int bandType = 2;
+    int bandType = peak;
     bool dualMono = true;
     bool off = false;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     float frequency = 10.0f;
     float gainDb = -2.0f;
-    float gainDeviation[2] = { 0.0f, -1.0f };
-    float refreshMultiplier = 0.0f;
+    float gainDeviation[2] = { 0.0f, -1.0f };    // a channel-1 value of -1 makes channel 1 follow channel 0
+    float refreshMultiplier = 0.0f;              // interval multiplier minus 1
     float refreshIntervalMs = 46.97f;
     juce::String name;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (EqBand)
 };
