@@ -279,7 +279,6 @@ void PluginProcessor::applyEmulation (float v)
             section.timerCallback (section.timerId);
             section.driftIntervalMs = (double) timerMs;
             section.timerCallback (section.timerId);
-            section.startTimer (section.timerId, (int) section.driftIntervalMs);
         };
 
         txhpSection.setFrequency ((double) row.hpFrequency);
@@ -290,5 +289,22 @@ void PluginProcessor::applyEmulation (float v)
         txtrSection.setQ ((double) row.trQ);
         txtrSection.setGain ((double) row.trGain);
         configure (txtrSection, row.trDrift, row.trTimer);
+        restartSectionTimers();
+    }
+}
+
+void PluginProcessor::restartSectionTimers()
+{
+    // Timers belong to the message thread; from anywhere else the meter timer does it.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        sectionTimersToRestart.store (false);
+
+        for (auto* section : { &txhpSection, &txtrSection })
+            section->startTimer (section->timerId, (int) section->driftIntervalMs);
+    }
+    else
+    {
+        sectionTimersToRestart.store (true);
     }
 }

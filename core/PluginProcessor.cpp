@@ -180,6 +180,9 @@ void PluginProcessor::timerCallback (int timerID)
     {
         advanceMeters();
         reportPendingLatency();
+
+        if (sectionTimersToRestart.load())
+            restartSectionTimers();
     }
 }
 

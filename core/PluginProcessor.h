@@ -134,6 +134,7 @@ private:
     bool changesApplyAtOnce() const noexcept;
     void applyVoicing (float v);
     void applyEmulation (float v);
+    void restartSectionTimers();
 
     // Meters
     void updateFastMeter (int meter, const juce::AudioBuffer<double>& block, int channel);
@@ -229,6 +230,7 @@ private:
     std::atomic<int> pendingLatency { -1 };
 
     std::atomic<float> defaultHighPassPosition { 0.0f };
+    std::atomic<bool> sectionTimersToRestart { false };
 
     // Level meters: the audio thread publishes each block's level; the meter
     // timer (message thread) turns them into the smoothed values, holds and

@@ -249,3 +249,48 @@ TEST_F (ChainTest, EveryRateBlockSizeAndLayoutStaysFinite)
         }
     }
 }
+
+TEST_F (ChainTest, DefaultsLeaveAToneAlone)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SetUp();
+        prepare (rate, 512);
+        const auto input = TestSupport::sine<float> (2, (int) rate * 2, 1000.0, rate, 0.1);   // -20 dBFS
+        const auto output = processInBlocks (input, 512);
+        const auto n = (int) rate;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto change = juce::Decibels::gainToDecibels (output.getRMSLevel (c, n, n) / input.getRMSLevel (c, n, n));
+            EXPECT_NEAR (change, 0.0f, 0.05f) << rate << " Hz, channel " << c;
+        }
+    }
+}
+
+TEST_F (ChainTest, TheFixedLowPassRunsAboveFortyEightKilohertzOnly)
+{
+    struct RateCase { double rate; float frequency; };
+    const RateCase cases[] = {
+        { 88200.0, 41751.66f }, { 96000.0, 44874.35f }, { 176400.0, 47251.367f },
+        { 192000.0, 47251.367f }, { 64000.0, 30295.94f },
+    };
+
+    for (auto& c : cases)
+    {
+        SetUp();
+        prepare (c.rate, 512);
+
+        // Above its corner a tone loses level; far below it passes.
+        EXPECT_LT (levelAfterChain (juce::jmin (c.frequency * 1.4, 0.49 * c.rate), c.rate), -2.0f) << c.rate;
+        EXPECT_NEAR (levelAfterChain (1000.0, c.rate), 0.0f, 0.1f) << c.rate;
+
+        // Once its glide from the earlier design is over, it sits at its design.
+        EXPECT_NEAR (processor->nyquistLowPass.getFrequency (0), c.frequency, 0.05f) << c.rate;
+        EXPECT_FLOAT_EQ (processor->nyquistLowPass.getQ (0), 0.728f) << c.rate;
+    }
+
+    SetUp();
+    prepare (48000.0, 512);
+    EXPECT_NEAR (levelAfterChain (21000.0, 48000.0), 0.0f, 0.2f);
+}

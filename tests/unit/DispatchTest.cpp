@@ -156,7 +156,7 @@ TEST_F (DispatchTest, EmulationRows)
         EXPECT_FLOAT_EQ ((float) processor->txhpSection.q, r.hpQ) << r.value;
         EXPECT_FLOAT_EQ ((float) processor->txtrSection.frequency, r.trFrequency) << r.value;
         EXPECT_FLOAT_EQ ((float) processor->txtrSection.q, r.trQ) << r.value;
-        EXPECT_FLOAT_EQ ((float) processor->txtrSection.gain, r.trGain) << r.value;
+        EXPECT_FLOAT_EQ ((float) processor->txtrSection.getGain(), r.trGain) << r.value;
         EXPECT_FLOAT_EQ ((float) processor->txtrSection.driftPercent, r.trDrift) << r.value;
         EXPECT_EQ (processor->txtrSection.driftIntervalMs, 30.0);
         EXPECT_EQ (processor->txhpSection.driftIntervalMs, 60.0);

@@ -82,12 +82,13 @@ TEST_F (DriftTest, TremorFilterStaysWithinItsBounds)
     {
         set ("kv_q735_trgain_btn", c.tremorGain);
 
-        for (int i = 0; i < 40; ++i)
-            runBlock (100);
+        // Two seconds for the glide from wherever the filter was.
+        for (int i = 0; i < 200; ++i)
+            runBlock();
 
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < 1000; ++i)
         {
-            runBlock (100);
+            runBlock();
             const auto& tremor = processor->tremorFilter;
             ASSERT_GE (tremor.getFrequency (0), c.frequency * 0.9999f);
             ASSERT_LT (tremor.getFrequency (0), c.frequency * 1.0518f);
@@ -96,6 +97,20 @@ TEST_F (DriftTest, TremorFilterStaysWithinItsBounds)
             ASSERT_GE (tremor.getQ (0), 0.9f * 0.9999f);
             ASSERT_LT (tremor.getQ (0), 0.9f * 1.0518f);
         }
+    }
+}
+
+TEST_F (DriftTest, TheSubsonicHighPassBarelyMoves)
+{
+    for (int i = 0; i < 300; ++i)   // the glide down from its construction design, restarted by every redraw
+        runBlock();
+
+    for (int i = 0; i < 500; ++i)
+    {
+        runBlock();
+        ASSERT_GE (processor->subsonicHighPass.getFrequency (0), 4.92f);
+        ASSERT_LT (processor->subsonicHighPass.getFrequency (0), 4.92015f);
+        ASSERT_FLOAT_EQ (processor->subsonicHighPass.getQ (0), 0.707f);
     }
 }
 

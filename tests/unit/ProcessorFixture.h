@@ -40,7 +40,8 @@ protected:
     {
         juce::MidiBuffer midi;
         processor->processBlock (buffer, midi);
-        DriftSource::advanceManualClock ((juce::uint32) (1000.0 * buffer.getNumSamples() / processor->preparedSampleRate));
+        if (clockFollowsAudio)
+            DriftSource::advanceManualClock ((juce::uint32) (1000.0 * buffer.getNumSamples() / processor->preparedSampleRate));
     }
 
     // Runs a long signal through in blocks of the given size and returns the output.
@@ -65,6 +66,9 @@ protected:
     }
 
     std::unique_ptr<PluginProcessor> processor;
+
+    // Whether the drift clock moves on with every block by the block's duration.
+    bool clockFollowsAudio = true;
 };
 
 inline bool allFinite (const juce::AudioBuffer<float>& buffer)
