@@ -47,14 +47,31 @@ void SmoothedDelayLine::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     const auto channels = juce::jmin (2, buffer.getNumChannels(), storage.getNumChannels());
 
+    // The same steps as pushSample and popSample, with the positions kept in
+    // registers and the wrap done by comparison instead of a division.
     for (int channel = 0; channel < channels; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
+        auto* ring = storage.getWritePointer (channel);
+        const auto delay = (int) delays[channel];
+        auto write = writePositions[(size_t) channel];
+        auto read = readPositions[(size_t) channel];
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
         {
-            pushSample (channel, samples[i]);
-            samples[i] = popSample (channel, -1.0);
+            ring[write] = samples[i];
+            write = write == 0 ? capacity - 1 : write - 1;
+
+            auto index = read + delay;
+
+            if (index >= capacity)
+                index -= capacity;
+
+            samples[i] = ring[index];
+            read = read == 0 ? capacity - 1 : read - 1;
         }
+
+        writePositions[(size_t) channel] = write;
+        readPositions[(size_t) channel] = read;
     }
 }
