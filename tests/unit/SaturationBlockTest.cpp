@@ -264,3 +264,69 @@ TEST (SaturationBlock, NonFiniteSamplesDoNotStopABlock)
         }
     });
 }
+
+TEST (SaturationBlock, StagesMatchTheirSampleBySampleDefinition)
+{
+    // Hammer: p = D (B (x)), q = C (A (x)), out = (p - q + x) * gain, sample by
+    // sample; split: A, then B, sample by sample. The reference runs a second
+    // stage's units, set up the same way, one call per sample.
+    struct Shape { int channels; std::vector<int> blocks; };
+    const Shape shapes[] = { { 2, { 512, 512 } }, { 1, { 3, 700 } }, { 3, { 257, 100 } } };
+
+    withEachKernel ([&] (const char* kernel)
+    {
+        for (const auto& shape : shapes)
+        {
+            const auto what = std::string (kernel) + ", channels " + std::to_string (shape.channels);
+
+            DspContext context;
+            HammerStage hammer (&context), hammerReference (&context);
+            SplitPair split (&context), splitReference (&context);
+
+            for (auto* h : { &hammer, &hammerReference })
+            {
+                h->prepare (spec);
+                h->setDrive (0.8f, 0.31f, 0.07f);
+            }
+
+            for (auto* s : { &split, &splitReference })
+            {
+                s->prepare (spec);
+                s->setAmount (1.4f);
+            }
+
+            juce::int64 seed = 20;
+
+            for (const auto length : shape.blocks)
+            {
+                const auto input = testSignal (shape.channels, length, seed++);
+                auto actual = input, expected = input;
+
+                hammer.process (actual);
+                split.process (actual);
+
+                const auto g = (double) hammerReference.gain;
+
+                for (int i = 0; i < length; ++i)
+                {
+                    for (int c = 0; c < shape.channels; ++c)
+                    {
+                        const auto x = expected.getSample (c, i);
+                        auto p = x, q = x;
+                        hammerReference.unitB->callProcess (&p, c);
+                        hammerReference.unitD->callProcess (&p, c);
+                        hammerReference.unitA->callProcess (&q, c);
+                        hammerReference.unitC->callProcess (&q, c);
+
+                        auto y = (p - q + x) * g;
+                        splitReference.unitA->callProcess (&y, c);
+                        splitReference.unitB->callProcess (&y, c);
+                        expected.setSample (c, i, y);
+                    }
+                }
+
+                expectSameBits (actual, expected, what);
+            }
+        }
+    });
+}
