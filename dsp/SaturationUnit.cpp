@@ -7,6 +7,7 @@
 const float P_939::cubicOutputGain = std::pow (10.0f, -0.2f);
 const float P_939::sineOutputGain = std::pow (10.0f, 0.2f);
 std::atomic<float> P_939::lastCutoff { 3.0f };
+std::atomic<bool> P_939::allowAvx2 { true };
 
 P_939::P_939 (DspContext* context)
     : dcBlockers { { context, (double) sineRestValue() }, { context, (double) sineRestValue() } }
@@ -174,8 +175,20 @@ namespace
     }
 
     //==========================================================================
+    // The block kernels are compiled twice: for the baseline instruction set
+    // and, on x86-64 with GCC or Clang, for AVX2, which runs twice as many
+    // doubles per instruction. Neither version uses fused multiply-adds, so
+    // both give the same bits; the AVX2 one is used where the processor has it.
+   #if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+    #define SATURATION_AVX2_KERNELS 1
+    #define SATURATION_KERNEL_BODY inline __attribute__ ((always_inline))
+   #else
+    #define SATURATION_AVX2_KERNELS 0
+    #define SATURATION_KERNEL_BODY inline
+   #endif
+
     // The cubic curve with its blend over n samples.
-    void cubicChunk (double* x, int n, float a) noexcept
+    SATURATION_KERNEL_BODY void cubicChunkBody (double* x, int n, float a) noexcept
     {
         const auto dry = (double) (1.0f - a);
         const auto gain = P_939::cubicOutputGain;
@@ -203,7 +216,7 @@ namespace
     // arguments of the second and third sine lie in [-1.1, 1.9] and need no
     // reduction. Driven samples beyond the reduction's reach are rare and get
     // the per-sample fold afterwards.
-    void sineFoldChunk (const double* x, float* e, int n, float a) noexcept
+    SATURATION_KERNEL_BODY void sineFoldChunkBody (const double* x, float* e, int n, float a) noexcept
     {
         std::uint32_t beyond = 0;
 
@@ -237,6 +250,55 @@ namespace
                     e[i] = sineFold (driven);
             }
         }
+    }
+
+    void cubicChunkBaseline (double* x, int n, float a) noexcept                       { cubicChunkBody (x, n, a); }
+    void sineFoldChunkBaseline (const double* x, float* e, int n, float a) noexcept    { sineFoldChunkBody (x, e, n, a); }
+
+   #if SATURATION_AVX2_KERNELS
+    __attribute__ ((target ("avx2"))) void cubicChunkAvx2 (double* x, int n, float a) noexcept                     { cubicChunkBody (x, n, a); }
+    __attribute__ ((target ("avx2"))) void sineFoldChunkAvx2 (const double* x, float* e, int n, float a) noexcept  { sineFoldChunkBody (x, e, n, a); }
+
+    bool processorHasAvx2() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }
+
+    // Checked once when the module loads.
+    const bool avx2Available = processorHasAvx2();
+   #endif
+
+    using CubicKernel = void (*) (double*, int, float) noexcept;
+    using SineFoldKernel = void (*) (const double*, float*, int, float) noexcept;
+
+    bool useAvx2() noexcept
+    {
+       #if SATURATION_AVX2_KERNELS
+        return avx2Available && P_939::allowAvx2.load (std::memory_order_relaxed);
+       #else
+        return false;
+       #endif
+    }
+
+    CubicKernel cubicKernel() noexcept
+    {
+       #if SATURATION_AVX2_KERNELS
+        if (useAvx2())
+            return &cubicChunkAvx2;
+       #endif
+
+        return &cubicChunkBaseline;
+    }
+
+    SineFoldKernel sineFoldKernel() noexcept
+    {
+       #if SATURATION_AVX2_KERNELS
+        if (useAvx2())
+            return &sineFoldChunkAvx2;
+       #endif
+
+        return &sineFoldChunkBaseline;
     }
 
     // DC removal, output gain and blend. The filter recursion is the only
@@ -357,14 +419,17 @@ void P_939::processBlock (double* const* channels, int numChannels, int numSampl
 
 void P_939::cubicBlock (double* const* channels, int numChannels, int numSamples, float a) noexcept
 {
+    const auto kernel = cubicKernel();
+
     for (int j = 0; j < numChannels; ++j)
         for (int start = 0; start < numSamples; start += chunkLength)
-            cubicChunk (channels[j] + start, juce::jmin (chunkLength, numSamples - start), a);
+            kernel (channels[j] + start, juce::jmin (chunkLength, numSamples - start), a);
 }
 
 void P_939::sineBlock (double* const* channels, int numChannels, int numSamples, int firstChannel, float a) noexcept
 {
     const auto dry = (double) (1.0f - a);
+    const auto fold = sineFoldKernel();
     float shaped[2][chunkLength];
 
     for (int j = 0; j < numChannels;)
@@ -377,12 +442,12 @@ void P_939::sineBlock (double* const* channels, int numChannels, int numSamples,
         {
             const auto n = juce::jmin (chunkLength, numSamples - start);
             auto* x = channels[j] + start;
-            sineFoldChunk (x, shaped[0], n, a);
+            fold (x, shaped[0], n, a);
 
             if (bothFiltered)
             {
                 auto* next = channels[j + 1] + start;
-                sineFoldChunk (next, shaped[1], n, a);
+                fold (next, shaped[1], n, a);
                 finishFilteredPair (x, shaped[0], next, shaped[1], n, dcBlockers[0], dcBlockers[1], dry);
             }
             else if (filtered)

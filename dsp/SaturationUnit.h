@@ -102,6 +102,10 @@ public:
     // Atomic because two instances may be prepared on different threads.
     static std::atomic<float> lastCutoff;
 
+    // The block operations run AVX2 code where the processor has it, and
+    // baseline code elsewhere or when this is false. Both give the same bits;
+    // the switch is there so that a test can compare them.
+    static std::atomic<bool> allowAvx2;
 
     float amount = 0.5f;
     ProcessFunction processFunction = &P_939::processBypassed;

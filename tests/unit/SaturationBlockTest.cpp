@@ -72,11 +72,18 @@ namespace
         return unit;
     }
 
-    // Runs a check with each version of the block code there is.
+    // Runs a check once with the AVX2 block code (where the processor has it)
+    // and once with the baseline code.
     template <typename Check>
     void withEachKernel (Check&& check)
     {
-        check ("block code");
+        for (const auto avx2 : { true, false })
+        {
+            P_939::allowAvx2 = avx2;
+            check (avx2 ? "avx2 allowed" : "baseline");
+        }
+
+        P_939::allowAvx2 = true;
     }
 }
 
