@@ -1,4 +1,4 @@
-// The waveshaping curves per call and the saturation stages per sample, on
+// The waveshaping curves per call and per block, and the saturation stages, on
 // stereo blocks of 512 samples.
 #include <benchmark/benchmark.h>
 
@@ -42,14 +42,21 @@ namespace
         state.SetItemsProcessed (state.iterations() * blockSize);
     }
 
-    void curve (benchmark::State& state, int shaper, float amount)
+    std::unique_ptr<P_939> benchUnit (DspContext& context, int shaper, float amount)
     {
-        DspContext context;
         auto unit = P_939::create (&context);
         unit->prepare (benchSpec);
         unit->setShaper (shaper);
         unit->setCutoff (20.0f);
         unit->setAmount (amount);
+        return unit;
+    }
+
+    // One channel, one call per sample.
+    void curve (benchmark::State& state, int shaper, float amount)
+    {
+        DspContext context;
+        auto unit = benchUnit (context, shaper, amount);
 
         const auto input = benchSignal();
         auto buffer = input;
@@ -68,6 +75,26 @@ namespace
 
         state.SetItemsProcessed (state.iterations() * blockSize);
     }
+
+    // The given number of channels, one call per block.
+    void curveBlock (benchmark::State& state, int shaper, float amount, int channels)
+    {
+        DspContext context;
+        auto unit = benchUnit (context, shaper, amount);
+
+        const auto input = benchSignal();
+        auto buffer = input;
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (input, true);
+            unit->processBlock (buffer.getArrayOfWritePointers(), channels, blockSize);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * blockSize * channels);
+    }
 }
 
 // Items are samples of one channel.
@@ -77,6 +104,14 @@ static void bypassedUnitSample (benchmark::State& state)   { curve (state, 0, 0.
 BENCHMARK (cubicCurveSample);
 BENCHMARK (sineCurveSample);
 BENCHMARK (bypassedUnitSample);
+
+// Items are samples of one channel.
+static void cubicCurveBlock (benchmark::State& state)         { curveBlock (state, 0, 0.5f, 1); }
+static void sineCurveBlock (benchmark::State& state)          { curveBlock (state, 1, 0.5f, 1); }
+static void sineCurveStereoBlock (benchmark::State& state)    { curveBlock (state, 1, 0.5f, 2); }
+BENCHMARK (cubicCurveBlock);
+BENCHMARK (sineCurveBlock);
+BENCHMARK (sineCurveStereoBlock);
 
 // Items are stereo sample frames.
 static void hammerStageSample (benchmark::State& state)

@@ -117,13 +117,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
         }
         else
         {
-            for (int channel = 0; channel < workBuffer.getNumChannels(); ++channel)
-            {
-                auto* samples = workBuffer.getWritePointer (channel);
-
-                for (int i = 0; i < workBuffer.getNumSamples(); ++i)
-                    sampleSaturator->callProcess (samples + i, channel);
-            }
+            sampleSaturator->processBlock (workBuffer.getArrayOfWritePointers(), workBuffer.getNumChannels(), workBuffer.getNumSamples());
 
             saturatorPair.process (workBuffer);
             hammerStage.process (workBuffer);
@@ -170,9 +164,7 @@ void PluginProcessor::processOversampled (juce::AudioBuffer<double>& buffer)
 
     juce::AudioBuffer<double> upsampledBuffer (channels, numChannels, (int) upsampled.getNumSamples());
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < upsampledBuffer.getNumSamples(); ++i)
-            sampleSaturator->callProcess (channels[channel] + i, channel);
+    sampleSaturator->processBlock (channels, numChannels, upsampledBuffer.getNumSamples());
 
     saturatorPair.process (upsampledBuffer);
     hammerStage.process (upsampledBuffer);

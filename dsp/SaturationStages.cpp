@@ -1,6 +1,7 @@
 #include "SaturationStages.h"
 #include "BufferMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -9,13 +10,7 @@ namespace
     // array is the unit's channel firstChannel + j.
     void applyUnit (P_939& unit, double* const* channels, int numChannels, int numSamples, int firstChannel) noexcept
     {
-        for (int j = 0; j < numChannels; ++j)
-        {
-            auto* samples = channels[j];
-
-            for (int i = 0; i < numSamples; ++i)
-                unit.callProcess (samples + i, firstChannel + j);
-        }
+        unit.processBlock (channels, numChannels, numSamples, firstChannel);
     }
 
     // A gain with the framework's rules: 1 leaves the samples alone, 0 clears them.
@@ -99,24 +94,40 @@ void HammerStage::process (juce::AudioBuffer<double>& buffer) noexcept
 
 void HammerStage::processChannels (double* const* channels, int numChannels, int numSamples, int firstChannel) noexcept
 {
+    // Unit by unit over pieces of the block: every unit keeps separate memory
+    // per channel, so this gives the same result as running the four units
+    // sample by sample.
     const auto g = (double) gain;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int first = 0; first < numChannels; first += scratchChannels)
     {
-        for (int j = 0; j < numChannels; ++j)
+        const auto k = juce::jmin (scratchChannels, numChannels - first);
+
+        for (int start = 0; start < numSamples; start += scratchLength)
         {
-            const auto channel = firstChannel + j;
-            const auto x = channels[j][i];
+            const auto n = juce::jmin (scratchLength, numSamples - start);
+            double* x[scratchChannels] = {};
+            double* p[scratchChannels] = {};
+            double* q[scratchChannels] = {};
 
-            auto p = x;
-            unitB->callProcess (&p, channel);
-            unitD->callProcess (&p, channel);
+            for (int j = 0; j < k; ++j)
+            {
+                x[j] = channels[first + j] + start;
+                p[j] = pathB[j];
+                q[j] = pathA[j];
+                std::copy (x[j], x[j] + n, p[j]);
+                std::copy (x[j], x[j] + n, q[j]);
+            }
 
-            auto q = x;
-            unitA->callProcess (&q, channel);
-            unitC->callProcess (&q, channel);
+            const auto channel = firstChannel + first;
+            unitB->processBlock (p, k, n, channel);
+            unitD->processBlock (p, k, n, channel);
+            unitA->processBlock (q, k, n, channel);
+            unitC->processBlock (q, k, n, channel);
 
-            channels[j][i] = (p - q + x) * g;
+            for (int j = 0; j < k; ++j)
+                for (int i = 0; i < n; ++i)
+                    x[j][i] = (p[j][i] - q[j][i] + x[j][i]) * g;
         }
     }
 }
@@ -237,17 +248,10 @@ void SplitPair::process (juce::AudioBuffer<double>& buffer) noexcept
 
 void SplitPair::processChannels (double* const* channels, int numChannels, int numSamples, int firstChannel) noexcept
 {
-    for (int j = 0; j < numChannels; ++j)
-    {
-        const auto channel = firstChannel + j;
-        auto* samples = channels[j];
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            unitA->callProcess (samples + i, channel);
-            unitB->callProcess (samples + i, channel);
-        }
-    }
+    // Each sample goes through A, then B; A's memory and B's are their own, so
+    // A may run over the whole block first.
+    applyUnit (*unitA, channels, numChannels, numSamples, firstChannel);
+    applyUnit (*unitB, channels, numChannels, numSamples, firstChannel);
 }
 
 //==============================================================================

@@ -28,6 +28,11 @@ public:
 private:
     friend class ParallelSaturationStage;
     void processChannels (double* const* channels, int numChannels, int numSamples, int firstChannel) noexcept;
+
+    // The two paths of a piece of the block, for up to two channels at a time.
+    static constexpr int scratchChannels = 2, scratchLength = 256;
+    double pathA[scratchChannels][scratchLength];
+    double pathB[scratchChannels][scratchLength];
 };
 
 // A cubic unit, then a sine unit, then a fixed trim of -0.1 dB.

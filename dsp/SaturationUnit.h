@@ -73,6 +73,14 @@ public:
     // Shapes one sample of one channel in place.
     void callProcess (double* sample, int channel) noexcept   { processFunction (*this, sample, channel); }
 
+    // Shapes a run of samples of one channel in place, with exactly the result
+    // of callProcess on each sample in turn, at a fraction of the cost.
+    void processBlock (double* samples, int numSamples, int channel) noexcept;
+
+    // The same for several channels: channels[j] is the unit's channel
+    // firstChannel + j. Channels 0 and 1 are run side by side.
+    void processBlock (double* const* channels, int numChannels, int numSamples, int firstChannel = 0) noexcept;
+
     static void process (P_939& unit, double* sample, int channel) noexcept;
     static void processBypassed (P_939& unit, double* sample, int channel) noexcept;
 
@@ -82,12 +90,22 @@ public:
     // The sine curve's output for a silent input before the DC blocker.
     static float sineRestValue() noexcept;
 
+    // The single-precision sine the sine curve uses: within one ulp of the
+    // correctly rounded sine everywhere and equal to it almost always, the
+    // same on every machine, and cheap to run over a block.
+    static float sine (float x) noexcept;
+
     static const float cubicOutputGain;   // -4 dB
     static const float sineOutputGain;    // +4 dB
 
     // Shared by every unit in the module; only preparation code writes it.
     // Atomic because two instances may be prepared on different threads.
     static std::atomic<float> lastCutoff;
+
+    // The block operations run AVX2 code where the processor has it, and
+    // baseline code elsewhere or when this is false. Both give the same bits;
+    // the switch is there so that a test can compare them.
+    static std::atomic<bool> allowAvx2;
 
     float amount = 0.5f;
     ProcessFunction processFunction = &P_939::processBypassed;
@@ -98,6 +116,8 @@ public:
 
 private:
     void designDcBlockers (float frequency) noexcept;
+    void cubicBlock (double* const* channels, int numChannels, int numSamples, float a) noexcept;
+    void sineBlock (double* const* channels, int numChannels, int numSamples, int firstChannel, float a) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (P_939)
 };
