@@ -10,8 +10,18 @@
 class ProcessorFixture : public ::testing::Test
 {
 protected:
+    // Each set-up gets a documents folder of its own, so presets that one test
+    // writes never reach another.
     void SetUp() override
     {
+        static const juce::File runFolder = TestSupport::documentsFolder();
+
+        processor.reset();
+        const auto folder = runFolder.getNonexistentChildFile ("case", "", false);
+        folder.createDirectory();
+        caseFolders.add (folder);
+        setenv (Platform::documentsFolderVariable, folder.getFullPathName().toRawUTF8(), 1);
+
         DriftSource::seed (12345);
         DriftSource::useManualClock (1000000);
         processor = std::make_unique<PluginProcessor>();
@@ -21,7 +31,15 @@ protected:
     {
         processor.reset();
         DriftSource::useSystemClock();
+
+        if (! caseFolders.isEmpty())
+            setenv (Platform::documentsFolderVariable, caseFolders.getFirst().getParentDirectory().getFullPathName().toRawUTF8(), 1);
+
+        for (auto& folder : caseFolders)
+            folder.deleteRecursively();
     }
+
+    juce::Array<juce::File> caseFolders;
 
     void prepare (double sampleRate = 44100.0, int blockSize = 512)
     {
