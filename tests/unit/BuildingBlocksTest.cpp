@@ -7,18 +7,7 @@
 #include "dsp/SmoothedDelayLine.h"
 #include "TestSupport.h"
 
-namespace
-{
-    juce::AudioBuffer<double> constant (int channels, int samples, double value)
-    {
-        juce::AudioBuffer<double> buffer (channels, samples);
-
-        for (int c = 0; c < channels; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
-
-        return buffer;
-    }
-}
+using TestSupport::constant;
 
 TEST (RandomPercent, StaysBelowItsBoundOnAGrid)
 {

@@ -5,6 +5,8 @@
 #include "FilterMeasure.h"
 #include "TestSupport.h"
 
+using TestSupport::constant;
+
 #include <atomic>
 #include <thread>
 
@@ -30,16 +32,6 @@ namespace
             silence.clear();
             section.process (silence);
         }
-    }
-
-    juce::AudioBuffer<double> constant (int channels, int samples, double value)
-    {
-        juce::AudioBuffer<double> buffer (channels, samples);
-
-        for (int c = 0; c < channels; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
-
-        return buffer;
     }
 }
 

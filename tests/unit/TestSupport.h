@@ -30,6 +30,17 @@ namespace TestSupport
         return buffer;
     }
 
+    // A buffer holding one value everywhere.
+    inline juce::AudioBuffer<double> constant (int channels, int samples, double value)
+    {
+        juce::AudioBuffer<double> buffer (channels, samples);
+
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), value, samples);
+
+        return buffer;
+    }
+
     // A buffer of reproducible noise in [-amplitude, amplitude].
     template <typename Type>
     juce::AudioBuffer<Type> noise (int channels, int samples, juce::int64 seed = 1, double amplitude = 0.5)
