@@ -28,45 +28,10 @@ namespace PresetFiles
             return folder.findChildFiles (juce::File::findFiles, false, "*" + presetExtension);
         }
 
-        bool hasRootType (const juce::XmlElement& xml)
-        {
-            return xml.getTagName().equalsIgnoreCase (stateTreeType);
-        }
-
-        std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
-        {
-            juce::MemoryBlock data;
-
-            if (! file.loadFileAsData (data) || data.getSize() == 0)
-                return nullptr;
-
-            return parseBinaryXml (data.getData(), (int) juce::jmin (data.getSize(), (size_t) std::numeric_limits<int>::max()));
-        }
-
         bool isEntry (const juce::XmlElement& child, const juce::String& key)
         {
             return child.getTagName().equalsIgnoreCase (extraTag)
                 && child.getStringAttribute ("id").equalsIgnoreCase (key);
-        }
-
-        // Reads each file of the list, lets `change` edit its root (only roots of
-        // the state type) and writes it back. Files that do not parse stay as they are.
-        template <typename Change>
-        void rewriteEach (const juce::StringArray& list, Change&& change)
-        {
-            for (int i = 0; i < list.size(); ++i)
-            {
-                const juce::File file (list[i]);
-                auto xml = readPreset (file);
-
-                if (xml == nullptr)
-                    continue;
-
-                if (hasRootType (*xml))
-                    change (*xml, i, file);
-
-                writePresetBlob (*xml, file);
-            }
         }
     }
 
@@ -202,6 +167,39 @@ namespace PresetFiles
         });
 
         return list;
+    }
+
+    bool hasRootType (const juce::XmlElement& root)
+    {
+        return root.getTagName().equalsIgnoreCase (stateTreeType);
+    }
+
+    std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+
+        if (! file.loadFileAsData (data) || data.getSize() == 0)
+            return nullptr;
+
+        return parseBinaryXml (data.getData(), (int) juce::jmin (data.getSize(), (size_t) std::numeric_limits<int>::max()));
+    }
+
+    void rewriteEach (const juce::StringArray& list,
+                      const std::function<void (juce::XmlElement&, int, const juce::File&)>& change)
+    {
+        for (int i = 0; i < list.size(); ++i)
+        {
+            const juce::File file (list[i]);
+            auto xml = readPreset (file);
+
+            if (xml == nullptr)
+                continue;
+
+            if (hasRootType (*xml))
+                change (*xml, i, file);
+
+            writePresetBlob (*xml, file);
+        }
     }
 
     std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes)

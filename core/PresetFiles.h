@@ -29,6 +29,19 @@ namespace PresetFiles
     // Stores each file's name in its preset-name entry, adding the entry where missing.
     juce::StringArray syncPresetNames (juce::StringArray list);
 
+    // The root element of a preset file's blob, or nothing when the file cannot
+    // be read or does not parse.
+    std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file);
+
+    // Whether a blob's root element is the state type (any case).
+    bool hasRootType (const juce::XmlElement& root);
+
+    // Reads each file of the list, lets `change` edit its root (only roots of the
+    // state type; it gets the root, the file's place in the list and the file) and
+    // writes every parsed file back. Files that do not parse stay as they are.
+    void rewriteEach (const juce::StringArray& list,
+                      const std::function<void (juce::XmlElement&, int, const juce::File&)>& change);
+
     // The root element of a state blob, or nothing.
     std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes);
 

@@ -40,14 +40,9 @@ juce::var PluginProcessor::getDefaultPresetValue (const juce::String& id, const 
     if (list.isEmpty())
         return invalidPresetValue;
 
-    juce::MemoryBlock data;
+    const auto xml = PresetFiles::readPreset (juce::File (list[0]));
 
-    if (! juce::File (list[0]).loadFileAsData (data) || data.getSize() == 0)
-        return invalidPresetValue;
-
-    const auto xml = PresetFiles::parseBinaryXml (data.getData(), (int) data.getSize());
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateTreeType))
+    if (xml == nullptr || ! PresetFiles::hasRootType (*xml))
         return invalidPresetValue;
 
     for (auto* child : xml->getChildIterator())
@@ -63,48 +58,36 @@ void PluginProcessor::setValueInAllPresets (const juce::var& value, const juce::
 {
     const auto text = value.toString();
 
-    for (auto& path : PresetFiles::findPresetFiles (presetFolder, {}))
+    const auto firstAttributeIs = [&id] (const juce::XmlElement& e)
     {
-        const juce::File file (path);
-        juce::MemoryBlock data;
+        return e.getNumAttributes() > 0 && e.getAttributeValue (0) == id;
+    };
 
-        if (! file.loadFileAsData (data) || data.getSize() == 0)
-            continue;
-
-        auto xml = PresetFiles::parseBinaryXml (data.getData(), (int) data.getSize());
-
-        if (xml == nullptr)
-            continue;
-
-        const auto firstAttributeIs = [&id] (const juce::XmlElement& e)
-        {
-            return e.getNumAttributes() > 0 && e.getAttributeValue (0) == id;
-        };
-
+    PresetFiles::rewriteEach (PresetFiles::findPresetFiles (presetFolder, {}),
+                              [&] (juce::XmlElement& root, int, const juce::File&)
+    {
         bool hasType = false, hasId = false;
 
-        for (auto* child : xml->getChildIterator())
+        for (auto* child : root.getChildIterator())
         {
             hasType = hasType || child->getTagName().equalsIgnoreCase (type);
             hasId = hasId || firstAttributeIs (*child);
         }
 
-        if (xml->getTagName().equalsIgnoreCase (stateTreeType) && hasType)
-        {
-            if (! hasId)
-            {
-                auto* entry = xml->createNewChildElement (type);
-                entry->setAttribute ("id", id);
-                entry->setAttribute ("value", text);
-            }
+        if (! hasType)
+            return;
 
-            for (auto* child : xml->getChildIterator())
-                if (child->getTagName().equalsIgnoreCase (type) && firstAttributeIs (*child))
-                    child->setAttribute ("value", text);
+        if (! hasId)
+        {
+            auto* entry = root.createNewChildElement (type);
+            entry->setAttribute ("id", id);
+            entry->setAttribute ("value", text);
         }
 
-        PresetFiles::writePresetBlob (*xml, file);
-    }
+        for (auto* child : root.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (type) && firstAttributeIs (*child))
+                child->setAttribute ("value", text);
+    });
 }
 
 void PluginProcessor::refreshDefaultHighPassPosition()
