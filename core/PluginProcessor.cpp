@@ -23,9 +23,6 @@ PluginProcessor::PluginProcessor()
     highPassFilter = std::make_unique<juce::dsp::StateVariableTPTFilter<double>>();
     lowPassFilter = std::make_unique<juce::dsp::StateVariableTPTFilter<double>>();
 
-    for (auto& level : meterLevels)
-        level.setCurrentAndTargetValue (0.0);
-
     mixStage = std::make_unique<MixStage>();
 
     for (auto& stage : stageEnabled)
@@ -38,10 +35,11 @@ PluginProcessor::PluginProcessor()
         parameterTree.addParameterListener (id, this);
 
     loadStartupPreset();
-    resetMeters();
 
     // Size every buffer and object for the construction settings, so that a
     // block arriving before the host prepares runs at 44100 Hz as assumed.
+    // This also resets the meters and re-applies every parameter with the
+    // high-pass position read from the "Default" preset.
     prepareAll (constructionSpec.sampleRate, (int) constructionSpec.maximumBlockSize);
 }
 
@@ -171,10 +169,7 @@ void PluginProcessor::timerCallback (int timerID)
     if (timerID == 0)
     {
         if (presetModified.exchange (0) == 1)
-        {
-            const juce::ScopedLock sl (stateLock);
             setTreeValue (1, redDotStateKey, extraTag);
-        }
     }
     else if (timerID == 8)
     {

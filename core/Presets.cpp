@@ -16,8 +16,6 @@ void PluginProcessor::loadStartupPreset()
     presetFiles = PresetFiles::renumberPresets (presetFiles);
     presetFiles = PresetFiles::syncPresetNames (presetFiles);
 
-    refreshDefaultHighPassPosition();
-
     const auto index = (int) getTreeValue (presetIndexKey, extraTag);
     juce::MemoryBlock data;
 
