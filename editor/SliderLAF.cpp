@@ -295,9 +295,10 @@ namespace LAFs
 
         if (timerID == fadeInTimer)
         {
+            // The box keeps its opacity in steps of 1/255; the stored value decides.
             valueBox->setAlpha (alpha + 0.2f);
 
-            if (alpha + 0.2f >= 1.0f)
+            if (valueBox->getAlpha() >= 1.0f)
                 stopTimer (fadeInTimer);
         }
         else if (timerID == leaveWatchTimer)
@@ -312,7 +313,7 @@ namespace LAFs
         {
             valueBox->setAlpha (alpha - 0.1f);
 
-            if (alpha - 0.1f <= 0.0f)
+            if (valueBox->getAlpha() <= 0.0f)
             {
                 stopTimer (fadeOutTimer);
                 valueBox->hideEditor (true);
