@@ -122,14 +122,7 @@ namespace LAFs
     void SliderLAF::setSizes (float newWidth, float newHeight, float newDrawWidth, float newDrawHeight,
                               float newCentreX, float newCentreY)
     {
-        const auto sizes = resolveDrawSizes (newWidth, newHeight, newDrawWidth, newDrawHeight, newCentreX, newCentreY);
-        width = sizes.width;
-        height = sizes.height;
-        drawWidth = sizes.drawWidth;
-        drawHeight = sizes.drawHeight;
-        centreX = sizes.centreX;
-        centreY = sizes.centreY;
-        needsAttach = true;
+        storeDrawSizes (*this, newWidth, newHeight, newDrawWidth, newDrawHeight, newCentreX, newCentreY);
     }
 
     int SliderLAF::frameForPosition (float position) const noexcept

@@ -89,6 +89,14 @@ namespace LookTest
 
         juce::Image paint() { return LookTest::paint (knob); }
 
+        // Sizes the look and paints once, which attaches it; returns the value box.
+        juce::Label* attach()
+        {
+            setSizes();
+            paint();
+            return look.valueBox.getComponent();
+        }
+
         LAFs::SliderLAF look;
         juce::Component parent;
         Knob knob;

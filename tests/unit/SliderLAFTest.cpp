@@ -8,6 +8,9 @@
 
 namespace
 {
+    // The LB frequency knob at the panel's design size.
+    const juce::Rectangle<int> lbFrequencyKnob { 0, 0, 88, 109 };
+
     juce::Array<juce::Image> strip (const char* data, int size, int frames)
     {
         return cutFilmstrip (loadEmbeddedImage (data, size), frames);
@@ -91,8 +94,7 @@ TEST (SliderLAFTest, PositionPicksTheFrameWithHalvesRoundedUp)
     {
         const auto frameSize = c.frames.getReference (0).getBounds();
         LookTest::KnobRig<> rig (c.index, frameSize);
-        rig.setSizes();
-        rig.paint();   // attaches the look
+        rig.attach();
 
         juce::Image image (juce::Image::ARGB, frameSize.getWidth(), frameSize.getHeight(), true);
         {
@@ -214,8 +216,7 @@ TEST (SliderLAFTest, ValueBoxSitsUnderTheKnob)
     for (const auto& c : cases)
     {
         LookTest::KnobRig<> rig (c.index, { 10, 10, c.width, c.height });
-        rig.setSizes();
-        rig.paint();
+        rig.attach();
 
         ASSERT_NE (rig.look.valueBox, nullptr) << "look " << c.index;
         EXPECT_EQ (rig.look.valueBox->getBounds(), juce::Rectangle<int> (c.x, c.y, 48, 17)) << "look " << c.index;
@@ -225,9 +226,8 @@ TEST (SliderLAFTest, ValueBoxSitsUnderTheKnob)
 
 TEST (SliderLAFTest, ValueBoxFontAndColours)
 {
-    LookTest::KnobRig<> rig (1, { 0, 0, 88, 109 });
-    rig.setSizes();
-    rig.paint();
+    LookTest::KnobRig<> rig (1, lbFrequencyKnob);
+    rig.attach();
 
     auto* box = rig.look.valueBox.getComponent();
     ASSERT_NE (box, nullptr);
@@ -245,10 +245,8 @@ TEST (SliderLAFTest, ValueBoxFontAndColours)
 
 TEST (SliderLAFTest, ValueBoxFadesInAndOut)
 {
-    LookTest::KnobRig<> rig (1, { 0, 0, 88, 109 });
-    rig.setSizes();
-    rig.paint();
-    auto* box = rig.look.valueBox.getComponent();
+    LookTest::KnobRig<> rig (1, lbFrequencyKnob);
+    auto* box = rig.attach();
     ASSERT_NE (box, nullptr);
 
     rig.look.mouseEnter (LookTest::mouseEvent (rig.knob, { 40.0f, 40.0f }));
@@ -276,12 +274,10 @@ TEST (SliderLAFTest, ValueBoxFadesInAndOut)
 
 TEST (SliderLAFTest, OpenEditorHoldsTheBoxAndAFinishedFadeDiscardsTyping)
 {
-    LookTest::KnobRig<> rig (1, { 0, 0, 88, 109 });
+    LookTest::KnobRig<> rig (1, lbFrequencyKnob);
     rig.knob.setRange (0.0, 10.0, 0.01);
     rig.knob.setValue (2.0);
-    rig.setSizes();
-    rig.paint();
-    auto* box = rig.look.valueBox.getComponent();
+    auto* box = rig.attach();
     ASSERT_NE (box, nullptr);
 
     rig.look.mouseEnter (LookTest::mouseEvent (rig.knob, { 40.0f, 40.0f }));
@@ -311,9 +307,8 @@ TEST (SliderLAFTest, OpenEditorHoldsTheBoxAndAFinishedFadeDiscardsTyping)
 
 TEST (SliderLAFTest, SwitchingTheBoxOffAndOnMidFade)
 {
-    LookTest::KnobRig<> rig (1, { 0, 0, 88, 109 });
-    rig.setSizes();
-    rig.paint();
+    LookTest::KnobRig<> rig (1, lbFrequencyKnob);
+    rig.attach();
 
     rig.look.mouseEnter (LookTest::mouseEvent (rig.knob, { 40.0f, 40.0f }));
     tick (rig.look, LAFs::SliderLAF::fadeInTimer, 2);
@@ -340,10 +335,9 @@ TEST (SliderLAFTest, SwitchingTheBoxOffAndOnMidFade)
 
 TEST (SliderLAFTest, WithoutValueBoxTheTimersDoNothing)
 {
-    LookTest::KnobRig<> rig (1, { 0, 0, 88, 109 });
+    LookTest::KnobRig<> rig (1, lbFrequencyKnob);
     rig.look.setValueBoxShown (false);
-    rig.setSizes();
-    rig.paint();
+    rig.attach();
 
     EXPECT_EQ (rig.look.valueBox, nullptr);
     EXPECT_EQ (rig.knob.getTextBoxPosition(), juce::Slider::NoTextBox);
@@ -375,9 +369,8 @@ TEST (SliderLAFTest, CtrlOrRightButtonDragsFinely)
 
     for (const auto& c : cases)
     {
-        LookTest::KnobRig<DragRecordingKnob> rig (1, { 0, 0, 88, 109 });
-        rig.setSizes();
-        rig.paint();
+        LookTest::KnobRig<DragRecordingKnob> rig (1, lbFrequencyKnob);
+        rig.attach();
 
         const juce::Point<float> start (44.0f, 50.0f);
         MK::currentModifiers = MK (c.pressModifiers);
@@ -400,10 +393,8 @@ TEST (SliderLAFTest, CtrlOrRightButtonDragsFinely)
 
 TEST (SliderLAFTest, OpenValueBoxIsNotRepaintedEndlessly)
 {
-    LookTest::KnobRig<> rig (1, { 0, 0, 88, 109 });
-    rig.setSizes();
-    rig.paint();
-    auto* box = rig.look.valueBox.getComponent();
+    LookTest::KnobRig<> rig (1, lbFrequencyKnob);
+    auto* box = rig.attach();
     ASSERT_NE (box, nullptr);
 
     box->showEditor();
