@@ -2,7 +2,6 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -31,10 +30,10 @@ namespace
         if (trimmed.isEmpty())
             return false;
 
-        const auto utf8 = trimmed.toStdString();
-        char* end = nullptr;
-        const auto value = std::strtod (utf8.c_str(), &end);
-        return end != nullptr && *end == 0 && std::isfinite (value);
+        // The framework's reader: a decimal point whatever the process locale says.
+        auto end = trimmed.getCharPointer();
+        const auto value = juce::CharacterFunctions::readDoubleValue (end);
+        return end.isEmpty() && std::isfinite (value);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include <clocale>
+
 namespace
 {
     juce::MemoryBlock stateOf (PluginProcessor& processor)
@@ -30,6 +32,33 @@ namespace
         juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), blob);
         return blob;
     }
+
+    // Switches the process to a locale that writes numbers with a decimal
+    // comma, as hosts do with the user's locale, and back at the end.
+    class DecimalCommaLocale
+    {
+    public:
+        DecimalCommaLocale() : previous (std::setlocale (LC_ALL, nullptr))
+        {
+            for (auto* candidate : { "de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8" })
+            {
+                if (std::setlocale (LC_ALL, candidate) != nullptr && std::string (std::localeconv()->decimal_point) == ",")
+                {
+                    name = candidate;
+                    return;
+                }
+            }
+
+            std::setlocale (LC_ALL, previous.c_str());
+        }
+
+        ~DecimalCommaLocale()   { std::setlocale (LC_ALL, previous.c_str()); }
+
+        std::string name;
+
+    private:
+        std::string previous;
+    };
 
     class StateTest : public ProcessorFixture
     {
@@ -299,4 +328,35 @@ TEST_F (StateTest, TheModifiedMarkBecomesTheRedDotOnTheTimer)
     processor->timerCallback (0);
     EXPECT_EQ ((int) processor->getTreeValue (redDotStateKey, extraTag), 0);
     processor->stopPresetModifiedTimer();
+}
+
+TEST_F (StateTest, NumbersReadTheSameUnderADecimalCommaLocale)
+{
+    DecimalCommaLocale locale;
+
+    if (locale.name.empty())
+        GTEST_SKIP() << "no decimal-comma locale is installed (scripts/install-packages.sh generates de_DE.UTF-8)";
+
+    const auto stored = blobOf ("<Q735><PARAM id=\"kv_q735_eq2gain_sldr\" value=\"-4.5\"/>"
+                                "<PARAM id=\"kv_q735_mix_sldr\" value=\"37.0\"/></Q735>");
+
+    // A saved session...
+    load (stored);
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_eq2gain_sldr"), -4.5f) << locale.name;
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 37.0f) << locale.name;
+
+    const auto saved = stateOf (*processor);
+    EXPECT_TRUE (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) lengthWord (saved))
+                     .contains ("<PARAM id=\"kv_q735_eq2gain_sldr\" value=\"-4.5\"/>"));
+
+    // ...and the preset file that a new instance starts from.
+    const auto defaultPreset = juce::File (processor->presetFolder).getChildFile ("Default.Q735Preset");
+    ASSERT_TRUE (defaultPreset.replaceWithData (stored.getData(), stored.getSize()));
+
+    PluginProcessor fresh;
+    for (auto [id, value] : { std::pair { "kv_q735_eq2gain_sldr", -4.5f }, std::pair { "kv_q735_mix_sldr", 37.0f } })
+    {
+        auto* parameter = fresh.parameterTree.getParameter (id);
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), value) << id << " under " << locale.name;
+    }
 }
