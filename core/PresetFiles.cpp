@@ -28,6 +28,23 @@ namespace PresetFiles
             return folder.findChildFiles (juce::File::findFiles, false, "*" + presetExtension);
         }
 
+        // Whether the blob's text, as far as the framework's reader takes it, is
+        // well-formed UTF-8. The reader trusts it to be: a character cut short
+        // at the end makes the XML parser run past the end of its buffer.
+        bool hasValidText (const void* data, int sizeInBytes)
+        {
+            if (sizeInBytes <= 8)
+                return true;   // the framework's reader turns it down itself
+
+            const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+            if (storedLength <= 0)
+                return true;
+
+            return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8,
+                                                          juce::jmin (sizeInBytes - 8, storedLength));
+        }
+
         bool isEntry (const juce::XmlElement& child, const juce::String& key)
         {
             return child.getTagName().equalsIgnoreCase (extraTag)
@@ -204,7 +221,7 @@ namespace PresetFiles
 
     std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes)
     {
-        if (data == nullptr || sizeInBytes <= 0)
+        if (data == nullptr || sizeInBytes <= 0 || ! hasValidText (data, sizeInBytes))
             return nullptr;
 
         return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

@@ -1,5 +1,6 @@
 // The state tree's settings entries and the state blob.
 #include "PluginProcessor.h"
+#include "PresetFiles.h"
 
 #include <cmath>
 
@@ -85,10 +86,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = PresetFiles::parseBinaryXml (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (stateTreeType))
         return;

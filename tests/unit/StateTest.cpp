@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "core/PresetFiles.h"
 
 #include <clocale>
 
@@ -359,4 +360,31 @@ TEST_F (StateTest, NumbersReadTheSameUnderADecimalCommaLocale)
         auto* parameter = fresh.parameterTree.getParameter (id);
         EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), value) << id << " under " << locale.name;
     }
+}
+
+TEST_F (StateTest, TextThatIsNotUtf8IsRejected)
+{
+    set ("kv_q735_mix_sldr", 20.0f);
+    const auto valid = stateOf (*processor);
+
+    // Each blob is exactly as long as its bytes, so a reader that runs past its end is caught.
+    struct Rejected { const char* what; std::string bytes; };
+    const Rejected cases[] = {
+        { "a text that ends inside a character", std::string ("VC2!\x0c\0\0\0<Q735><PAR\xe1M", 20) },
+        { "a stray continuation byte", std::string ("VC2!\x37\0\0\0<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"30\"/>\x80</Q735>\0", 64) },
+        { "a lead byte without its continuation", std::string ("VC2!\x37\0\0\0<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"30\"/>\xc3</Q735>\0", 64) },
+    };
+
+    for (auto& c : cases)
+    {
+        const juce::MemoryBlock blob (c.bytes.data(), c.bytes.size());
+        load (blob);
+        EXPECT_EQ (stateOf (*processor), valid) << c.what;
+        EXPECT_EQ (PresetFiles::parseBinaryXml (blob.getData(), (int) blob.getSize()), nullptr) << c.what;
+    }
+
+    // The same text without the damage loads.
+    const std::string good ("VC2!\x36\0\0\0<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"30\"/></Q735>\0", 63);
+    load (juce::MemoryBlock (good.data(), good.size()));
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 30.0f);
 }
