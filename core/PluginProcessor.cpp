@@ -175,6 +175,7 @@ void PluginProcessor::timerCallback (int timerID)
     {
         advanceMeters();
         reportPendingLatency();
+        refreshDefaultHighPassPositionIfRewritten();
 
         if (sectionTimersToRestart.load())
             restartSectionTimers();

@@ -14,6 +14,7 @@ namespace PresetFiles
 
         constexpr juce::int64 staleTemporaryAgeMs = 60 * 1000;
         std::atomic<int> writesToFail { 0 };
+        std::atomic<juce::uint32> defaultWrites { 0 };
 
         bool isTemporaryName (const juce::String& fileName)
         {
@@ -89,6 +90,11 @@ namespace PresetFiles
     bool isDefaultPresetFile (const juce::String& path)
     {
         return juce::File (path).getFileName().equalsIgnoreCase ("Default" + presetExtension);
+    }
+
+    juce::uint32 defaultPresetWrites()
+    {
+        return defaultWrites.load();
     }
 
     juce::String presetNameOf (const juce::String& path)
@@ -280,6 +286,8 @@ namespace PresetFiles
 
         if (! complete)
             temporary.deleteFile();
+        else if (isDefaultPresetFile (file.getFullPathName()))
+            ++defaultWrites;
 
         return complete;
     }
