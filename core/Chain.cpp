@@ -88,10 +88,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
         applyHighPassPosition (workBuffer);
 
     if (isOn (m.lpactv) && m.lpf.load() < (float) (lpFrequencies.size() - 1) && stageOn (lowPassSwitch))
-    {
-        juce::dsp::AudioBlock<double> audioBlock (workBuffer);
-        lowPassFilter->process (juce::dsp::ProcessContextReplacing<double> (audioBlock));
-    }
+        lowPassFilter->process (workBuffer);
 
     if (preparedSampleRate > 48000.0)
         nyquistLowPass.process (workBuffer);
@@ -184,8 +181,7 @@ void PluginProcessor::applyHighPassPosition (juce::AudioBuffer<double>& buffer)
 
 void PluginProcessor::applyHighPass (juce::AudioBuffer<double>& buffer)
 {
-    juce::dsp::AudioBlock<double> block (buffer);
-    highPassFilter->process (juce::dsp::ProcessContextReplacing<double> (block));
+    highPassFilter->process (buffer);
 }
 
 namespace

@@ -20,6 +20,7 @@
 #include <juce_events/juce_events.h>
 
 #include "DriftSource.h"
+#include "StereoKernels.h"
 
 #include <atomic>
 #include <cmath>
@@ -132,12 +133,22 @@ public:
 
         const auto channels = juce::jmin (buffer.getNumChannels(), (int) s1.size());
 
-        for (int channel = 0; channel < channels; ++channel)
+        // While the gain holds still, both channels run in one loop with the
+        // block's gain; while it glides, sample by sample as the ramp moves.
+        if (channels == 2 && ! gainRamp.isSmoothing()
+             && StereoKernels::currentPath() != StereoKernels::Path::framework)
         {
-            auto* samples = buffer.getWritePointer (channel);
+            processSteadyStereo (buffer);
+        }
+        else
+        {
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                auto* samples = buffer.getWritePointer (channel);
 
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                samples[i] = processSample (channel, samples[i]);
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    samples[i] = processSample (channel, samples[i]);
+            }
         }
 
         for (auto* memory : { &s1, &s2 })
@@ -177,6 +188,42 @@ private:
         g = std::tan (f * juce::MathConstants<double>::pi / sampleRate);
         r2 = 1.0 / q;
         h = 1.0 / (r2 * g + 1.0 + g * g);
+    }
+
+    void processSteadyStereo (juce::AudioBuffer<SampleType>& buffer) noexcept
+    {
+        static_assert (std::is_same_v<SampleType, double>, "the stereo loop runs in double");
+        using Output = StereoKernels::StateVariableOutput;
+
+        StereoKernels::StateVariableSettings settings;
+        settings.g = g;
+        settings.r2 = r2;
+        settings.h = h;
+        settings.level = useRamp ? gainRamp.getCurrentValue() : blockUnrampedGain;
+        settings.divisor = q;
+
+        switch (mode)
+        {
+            case 0:  settings.output = Output::scaledLowPass; break;
+            case 1:  settings.output = Output::scaledHighPass; break;
+            case 2:  settings.output = Output::lowShelf; break;
+            case 3:  settings.output = Output::highShelf; break;
+            case 4:  settings.output = Output::scaledBandPass; break;
+            default:
+                settings.output = Output::bell;
+                settings.divisor = settings.level >= 0.0 ? q : 3.0 * q;
+                break;
+        }
+
+        StereoKernels::Memory memory[2] = { { s1[0], s2[0] }, { s1[1], s2[1] } };
+        StereoKernels::stateVariable (buffer.getWritePointer (0), buffer.getWritePointer (1),
+                                      buffer.getNumSamples(), settings, memory);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            s1[c] = memory[c].s1;
+            s2[c] = memory[c].s2;
+        }
     }
 
     // Applies what the drift drew since the last block.

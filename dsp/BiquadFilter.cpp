@@ -230,6 +230,9 @@ void BiquadFilter::prepare (const juce::dsp::ProcessSpec& spec)
 
     for (auto& filter : iirFilters)
         filter.reset();
+
+    for (auto& m : memory)
+        m = {};
 }
 
 void BiquadFilter::setTargets (int rampIndex, float value0, float value1) noexcept
@@ -327,6 +330,13 @@ void BiquadFilter::designIir (int channel) noexcept
     raw[2] = b2 * scale;
     raw[3] = a1 * scale;
     raw[4] = a2 * scale;
+
+    auto& k = iirCoefficients;
+    k.b0[channel] = raw[0];
+    k.b1[channel] = raw[1];
+    k.b2[channel] = raw[2];
+    k.a1[channel] = raw[3];
+    k.a2[channel] = raw[4];
 }
 
 void BiquadFilter::updateCoefficients() noexcept
@@ -411,20 +421,47 @@ void BiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
         ramp.skip (stepsPerBlock);
 
     const auto channels = juce::jmin (2, buffer.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
 
-    if (channels > 0 && buffer.getNumSamples() > 0)
+    if (channels > 0 && numSamples > 0)
     {
-        juce::dsp::AudioBlock<double> block (buffer);
+        auto* channel0 = buffer.getWritePointer (0);
+        auto* channel1 = channels > 1 ? buffer.getWritePointer (1) : nullptr;
 
-        for (int c = 0; c < channels; ++c)
+        if (StereoKernels::currentPath() == StereoKernels::Path::framework)
         {
-            auto channelBlock = block.getSingleChannelBlock ((size_t) c);
-            juce::dsp::ProcessContextReplacing<double> context (channelBlock);
+            juce::dsp::AudioBlock<double> block (buffer);
 
-            if (type == 3)
-                peakingFilters[(size_t) c].process (context);
-            else
-                iirFilters[(size_t) c].process (context);
+            for (int c = 0; c < channels; ++c)
+            {
+                auto channelBlock = block.getSingleChannelBlock ((size_t) c);
+                juce::dsp::ProcessContextReplacing<double> context (channelBlock);
+
+                if (type == 3)
+                    peakingFilters[(size_t) c].process (context);
+                else
+                    iirFilters[(size_t) c].process (context);
+            }
+        }
+        else if (type != 3)
+        {
+            StereoKernels::frameworkBiquad (channel0, channel1, numSamples, iirCoefficients, memory);
+        }
+        else if (! peakingFilters[0].state[0].empty())   // an unprepared peaking filter passes the signal
+        {
+            StereoKernels::BiquadCoefficients k;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto& p = peakingFilters[(size_t) c];
+                k.b0[c] = p.getCoefficient (0);
+                k.b1[c] = p.getCoefficient (1);
+                k.b2[c] = p.getCoefficient (2);
+                k.a1[c] = p.getCoefficient (3);
+                k.a2[c] = p.getCoefficient (4);
+            }
+
+            StereoKernels::peakingBiquad (channel0, channel1, numSamples, k, memory);
         }
     }
 

@@ -9,6 +9,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "StereoKernels.h"
+
 #include <array>
 #include <atomic>
 #include <vector>
@@ -103,8 +105,14 @@ private:
     float q[2] = { 0.707f, 0.707f };
     float gain[2] = { 1.0f, 1.0f };
     int type;
+    // The framework's filters (types 0 to 2) and the peaking filters (type 3)
+    // hold the designs; the block loop runs both channels at once on the
+    // memory below. The framework's filters run the block themselves only on
+    // the reference path.
     std::array<juce::dsp::IIR::Filter<double>, 2> iirFilters;
     std::array<PeakingBiquad, 2> peakingFilters;
+    StereoKernels::BiquadCoefficients iirCoefficients {};
+    StereoKernels::Memory memory[2];
     std::array<juce::SmoothedValue<float>, numRamps> ramps;
     double rampStepFactor = (double) 0.0001f;
     double rampSeconds = (double) 0.001f;
