@@ -78,10 +78,14 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
 
     parallelStage.process (workBuffer);
 
-    if (isOn (m.lsactv) && stageOn (lowShelfFreqSwitch) && stageOn (lowShelfGainSwitch))
-        lowShelfSection.process (workBuffer);
+    const auto lowShelfOn = isOn (m.lsactv) && stageOn (lowShelfFreqSwitch) && stageOn (lowShelfGainSwitch);
+    const auto highShelfOn = isOn (m.hsactv) && stageOn (highShelfFreqSwitch) && stageOn (highShelfGainSwitch);
 
-    if (isOn (m.hsactv) && stageOn (highShelfFreqSwitch) && stageOn (highShelfGainSwitch))
+    if (lowShelfOn && highShelfOn)
+        API5500<double>::processPair (lowShelfSection, highShelfSection, workBuffer);
+    else if (lowShelfOn)
+        lowShelfSection.process (workBuffer);
+    else if (highShelfOn)
         highShelfSection.process (workBuffer);
 
     if (m.hpfpos.load() == 0.0f)
@@ -101,8 +105,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
 
     if (isOn (m.hammeractv))
     {
-        txtrSection.process (workBuffer);
-        txhpSection.process (workBuffer);
+        API5500<double>::processPair (txtrSection, txhpSection, workBuffer);
 
         if (stageOn (voicingSwitch))
             preGainRamp->process (workBuffer);

@@ -91,9 +91,18 @@ public:
 
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    // Runs up to three filters one after the other over the buffer, in one
+    // pass: the same result as calling process on each in turn.
+    static constexpr int maximumCascade = 3;
+    static void processCascade (BiquadFilter* const* filters, int count, juce::AudioBuffer<double>& buffer) noexcept;
+
 private:
     enum RampIndex { frequencyRamp0, frequencyRamp1, qRamp0, qRamp1, gainRamp0, gainRamp1, numRamps };
 
+    void advanceGlides() noexcept;
+    void finishBlock() noexcept;
+    bool getSection (StereoKernels::BiquadSection& section) noexcept;
+    void processWithFramework (juce::AudioBuffer<double>& buffer) noexcept;
     void setTargets (int rampIndex, float value0, float value1) noexcept;
     void designIir (int channel) noexcept;
     bool settingsReachedTargets() const noexcept;

@@ -121,11 +121,14 @@ void EqBand::process (juce::AudioBuffer<double>& buffer) noexcept
         lastRefresh = driftMillisecondCounter();
     }
 
-    mainFilter->process (buffer);
+    BiquadFilter* filters[BiquadFilter::maximumCascade] = { mainFilter.get() };
+    int count = 1;
 
     if (gainDb < 0.0f)
-        secondFilter->process (buffer);
+        filters[count++] = secondFilter.get();
 
     if (bandType == punchx1 || bandType == punchx2)
-        thirdFilter->process (buffer);
+        filters[count++] = thirdFilter.get();
+
+    BiquadFilter::processCascade (filters, count, buffer);
 }

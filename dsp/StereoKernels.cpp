@@ -74,96 +74,148 @@ namespace
     };
 
     //==============================================================================
-    template <typename Pair>
-    void frameworkBiquadLoop (ChannelPointers p, int n, const BiquadCoefficients& k, Memory* m) noexcept
+    // One second-order section in one of the two transposed direct forms.
+    template <typename Pair, bool peakingForm>
+    struct BiquadStep
     {
-        const auto b0 = Pair::make (k.b0[0], k.b0[1]);
-        const auto b1 = Pair::make (k.b1[0], k.b1[1]);
-        const auto b2 = Pair::make (k.b2[0], k.b2[1]);
-        const auto a1 = Pair::make (k.a1[0], k.a1[1]);
-        const auto a2 = Pair::make (k.a2[0], k.a2[1]);
-
-        auto lv1 = Pair::make (m[0].s1, m[1].s1);
-        auto lv2 = Pair::make (m[0].s2, m[1].s2);
-
-        for (int i = 0; i < n; ++i)
+        BiquadStep (const BiquadCoefficients& k, const Memory* m) noexcept
+            : b0 (Pair::make (k.b0[0], k.b0[1])), b1 (Pair::make (k.b1[0], k.b1[1])), b2 (Pair::make (k.b2[0], k.b2[1])),
+              a1 (Pair::make (k.a1[0], k.a1[1])), a2 (Pair::make (k.a2[0], k.a2[1])),
+              s1 (Pair::make (m[0].s1, m[1].s1)), s2 (Pair::make (m[0].s2, m[1].s2))
         {
-            const auto input = Pair::load (p.c0 + i, p.c1 + i * p.step1);
-            const auto output = (input * b0) + lv1;
-            output.store (p.c0 + i, p.c1 + i * p.step1);
-
-            lv1 = (input * b1) - (output * a1) + lv2;
-            lv2 = (input * b2) - (output * a2);
         }
 
-        m[0].s1 = lv1.lane0();  m[1].s1 = lv1.lane1();
-        m[0].s2 = lv2.lane0();  m[1].s2 = lv2.lane1();
-    }
-
-    template <typename Pair>
-    void peakingBiquadLoop (ChannelPointers p, int n, const BiquadCoefficients& k, Memory* m) noexcept
-    {
-        const auto b0 = Pair::make (k.b0[0], k.b0[1]);
-        const auto b1 = Pair::make (k.b1[0], k.b1[1]);
-        const auto b2 = Pair::make (k.b2[0], k.b2[1]);
-        const auto minusA1 = Pair::make (k.a1[0], k.a1[1]);
-        const auto minusA2 = Pair::make (k.a2[0], k.a2[1]);
-
-        auto s1 = Pair::make (m[0].s1, m[1].s1);
-        auto s2 = Pair::make (m[0].s2, m[1].s2);
-
-        for (int i = 0; i < n; ++i)
+        Pair operator() (Pair x) noexcept
         {
-            const auto x = Pair::load (p.c0 + i, p.c1 + i * p.step1);
-            const auto y = b0 * x + s1;
-            s1 = b1 * x + s2 + minusA1 * y;
-            s2 = b2 * x + minusA2 * y;
-            y.store (p.c0 + i, p.c1 + i * p.step1);
+            if constexpr (peakingForm)
+            {
+                // a1 and a2 hold the negated feedback coefficients here.
+                const auto y = b0 * x + s1;
+                s1 = b1 * x + s2 + a1 * y;
+                s2 = b2 * x + a2 * y;
+                return y;
+            }
+            else
+            {
+                const auto y = (x * b0) + s1;
+                s1 = (x * b1) - (y * a1) + s2;
+                s2 = (x * b2) - (y * a2);
+                return y;
+            }
         }
 
-        m[0].s1 = s1.lane0();  m[1].s1 = s1.lane1();
-        m[0].s2 = s2.lane0();  m[1].s2 = s2.lane1();
-    }
+        void save (Memory* m) const noexcept
+        {
+            m[0].s1 = s1.lane0();  m[1].s1 = s1.lane1();
+            m[0].s2 = s2.lane0();  m[1].s2 = s2.lane1();
+        }
 
-    template <typename Pair, StateVariableOutput output>
-    void stateVariableLoop (ChannelPointers p, int n, const StateVariableSettings& s, Memory* m) noexcept
+        Pair b0, b1, b2, a1, a2, s1, s2;
+    };
+
+    // Sections one after the other on each frame: each section's chain of
+    // dependent operations overlaps with the others'.
+    template <typename Pair, bool peakingForm, int count>
+    void biquadLoop (ChannelPointers p, int n, const BiquadSection* sections, Memory* const* memories) noexcept
     {
-        const auto g = Pair::make (s.g, s.g);
-        const auto h = Pair::make (s.h, s.h);
-        const auto gr = Pair::make (s.g + s.r2, s.g + s.r2);
-        const auto l = Pair::make (s.level, s.level);
-        const auto d = Pair::make (s.divisor, s.divisor);
+        using Step = BiquadStep<Pair, peakingForm>;
+        static_assert (count >= 1 && count <= 3);
 
-        auto s1 = Pair::make (m[0].s1, m[1].s1);
-        auto s2 = Pair::make (m[0].s2, m[1].s2);
+        Step first (sections[0].coefficients, memories[0]);
+        Step second (sections[count > 1 ? 1 : 0].coefficients, memories[count > 1 ? 1 : 0]);
+        Step third (sections[count > 2 ? 2 : 0].coefficients, memories[count > 2 ? 2 : 0]);
 
         for (int i = 0; i < n; ++i)
         {
-            const auto x = Pair::load (p.c0 + i, p.c1 + i * p.step1);
+            auto x = first (Pair::load (p.c0 + i, p.c1 + i * p.step1));
 
+            if constexpr (count > 1)  x = second (x);
+            if constexpr (count > 2)  x = third (x);
+
+            x.store (p.c0 + i, p.c1 + i * p.step1);
+        }
+
+        first.save (memories[0]);
+        if constexpr (count > 1)  second.save (memories[1]);
+        if constexpr (count > 2)  third.save (memories[2]);
+    }
+
+    template <typename Pair, bool peakingForm>
+    void biquadRun (ChannelPointers p, int n, const BiquadSection* sections, Memory* const* memories, int count) noexcept
+    {
+        if (count == 1)       biquadLoop<Pair, peakingForm, 1> (p, n, sections, memories);
+        else if (count == 2)  biquadLoop<Pair, peakingForm, 2> (p, n, sections, memories);
+        else                  biquadLoop<Pair, peakingForm, 3> (p, n, sections, memories);
+    }
+
+    //==============================================================================
+    template <typename Pair>
+    struct StateVariableStep
+    {
+        StateVariableStep (const StateVariableSettings& s, const Memory* m) noexcept
+            : g (Pair::make (s.g, s.g)), h (Pair::make (s.h, s.h)), gr (Pair::make (s.g + s.r2, s.g + s.r2)),
+              l (Pair::make (s.level, s.level)), d (Pair::make (s.divisor, s.divisor)),
+              s1 (Pair::make (m[0].s1, m[1].s1)), s2 (Pair::make (m[0].s2, m[1].s2))
+        {
+        }
+
+        template <StateVariableOutput output>
+        Pair step (Pair x) noexcept
+        {
             const auto hp = h * (x - s1 * gr - s2);
             const auto bp = hp * g + s1;
             s1 = hp * g + bp;
             const auto lp = bp * g + s2;
             s2 = bp * g + lp;
 
-            Pair y;
-
-            if constexpr (output == StateVariableOutput::lowPass)             y = lp;
-            else if constexpr (output == StateVariableOutput::bandPass)       y = bp;
-            else if constexpr (output == StateVariableOutput::highPass)       y = hp;
-            else if constexpr (output == StateVariableOutput::scaledLowPass)  y = l * lp;
-            else if constexpr (output == StateVariableOutput::scaledHighPass) y = l * hp;
-            else if constexpr (output == StateVariableOutput::scaledBandPass) y = l * bp;
-            else if constexpr (output == StateVariableOutput::lowShelf)       y = x + l * lp / d;
-            else if constexpr (output == StateVariableOutput::highShelf)      y = x + l * hp / d;
-            else                                                              y = x + l * bp / d;
-
-            y.store (p.c0 + i, p.c1 + i * p.step1);
+            if constexpr (output == StateVariableOutput::lowPass)             return lp;
+            else if constexpr (output == StateVariableOutput::bandPass)       return bp;
+            else if constexpr (output == StateVariableOutput::highPass)       return hp;
+            else if constexpr (output == StateVariableOutput::scaledLowPass)  return l * lp;
+            else if constexpr (output == StateVariableOutput::scaledHighPass) return l * hp;
+            else if constexpr (output == StateVariableOutput::scaledBandPass) return l * bp;
+            else if constexpr (output == StateVariableOutput::lowShelf)       return x + l * lp / d;
+            else if constexpr (output == StateVariableOutput::highShelf)      return x + l * hp / d;
+            else                                                              return x + l * bp / d;
         }
 
-        m[0].s1 = s1.lane0();  m[1].s1 = s1.lane1();
-        m[0].s2 = s2.lane0();  m[1].s2 = s2.lane1();
+        Pair step (Pair x, StateVariableOutput output) noexcept
+        {
+            using O = StateVariableOutput;
+
+            switch (output)
+            {
+                case O::lowPass:        return step<O::lowPass> (x);
+                case O::bandPass:       return step<O::bandPass> (x);
+                case O::highPass:       return step<O::highPass> (x);
+                case O::scaledLowPass:  return step<O::scaledLowPass> (x);
+                case O::scaledHighPass: return step<O::scaledHighPass> (x);
+                case O::scaledBandPass: return step<O::scaledBandPass> (x);
+                case O::lowShelf:       return step<O::lowShelf> (x);
+                case O::highShelf:      return step<O::highShelf> (x);
+                case O::bell:
+                default:                return step<O::bell> (x);
+            }
+        }
+
+        void save (Memory* m) const noexcept
+        {
+            m[0].s1 = s1.lane0();  m[1].s1 = s1.lane1();
+            m[0].s2 = s2.lane0();  m[1].s2 = s2.lane1();
+        }
+
+        Pair g, h, gr, l, d, s1, s2;
+    };
+
+    template <typename Pair, StateVariableOutput output>
+    void stateVariableLoop (ChannelPointers p, int n, const StateVariableSettings& s, Memory* m) noexcept
+    {
+        StateVariableStep<Pair> filter (s, m);
+
+        for (int i = 0; i < n; ++i)
+            filter.template step<output> (Pair::load (p.c0 + i, p.c1 + i * p.step1)).store (p.c0 + i, p.c1 + i * p.step1);
+
+        filter.save (m);
     }
 
     template <typename Pair>
@@ -184,6 +236,23 @@ namespace
             case O::bell:
             default:                stateVariableLoop<Pair, O::bell>           (p, n, s, m); break;
         }
+    }
+
+    // Two sections one after the other on each frame.
+    template <typename Pair>
+    void stateVariablePairLoop (ChannelPointers p, int n, const StateVariableSettings* s, Memory* const* m) noexcept
+    {
+        StateVariableStep<Pair> first (s[0], m[0]), second (s[1], m[1]);
+        const auto out0 = s[0].output, out1 = s[1].output;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = first.step (Pair::load (p.c0 + i, p.c1 + i * p.step1), out0);
+            second.step (x, out1).store (p.c0 + i, p.c1 + i * p.step1);
+        }
+
+        first.save (m[0]);
+        second.save (m[1]);
     }
 
     // Four output frames at a time, each with its own running sum, so the sums'
@@ -250,53 +319,65 @@ void setPath (Path newPath) noexcept
     selectedPath.store ((int) newPath, std::memory_order_relaxed);
 }
 
-void frameworkBiquad (double* channel0, double* channel1, int numSamples,
-                      const BiquadCoefficients& k, Memory* memory) noexcept
+void biquadCascade (double* channel0, double* channel1, int numSamples,
+                    const BiquadSection* sections, int count) noexcept
 {
     double dummy = 0.0;
-    Memory spare[2] = { memory[0], channel1 != nullptr ? memory[1] : Memory {} };
     const auto p = pointers (channel0, channel1, dummy);
-
-   #if VELMORA_VECTOR_PATH
-    if (useVector())
-        frameworkBiquadLoop<VectorPair> (p, numSamples, k, spare);
-    else
-   #endif
-        frameworkBiquadLoop<ScalarPair> (p, numSamples, k, spare);
-
     const int channels = channel1 != nullptr ? 2 : 1;
 
-    for (int c = 0; c < channels; ++c)
+    // Runs of up to three sections of one form go through one loop.
+    for (int first = 0; first < count;)
     {
-        juce::dsp::util::snapToZero (spare[c].s1);
-        juce::dsp::util::snapToZero (spare[c].s2);
-        memory[c] = spare[c];
-    }
-}
+        const auto peakingForm = sections[first].peakingForm;
+        int run = 1;
 
-void peakingBiquad (double* channel0, double* channel1, int numSamples,
-                    const BiquadCoefficients& k, Memory* memory) noexcept
-{
-    double dummy = 0.0;
-    Memory spare[2] = { memory[0], channel1 != nullptr ? memory[1] : Memory {} };
-    const auto p = pointers (channel0, channel1, dummy);
+        while (run < 3 && first + run < count && sections[first + run].peakingForm == peakingForm)
+            ++run;
 
-   #if VELMORA_VECTOR_PATH
-    if (useVector())
-        peakingBiquadLoop<VectorPair> (p, numSamples, k, spare);
-    else
-   #endif
-        peakingBiquadLoop<ScalarPair> (p, numSamples, k, spare);
+        Memory spare[3][2];
+        Memory* memories[3];
 
-    const int channels = channel1 != nullptr ? 2 : 1;
+        for (int s = 0; s < run; ++s)
+        {
+            const auto* m = sections[first + s].memory;
+            spare[s][0] = m[0];
+            spare[s][1] = channels > 1 ? m[1] : Memory {};
+            memories[s] = spare[s];
+        }
 
-    for (int c = 0; c < channels; ++c)
-    {
-        for (auto* value : { &spare[c].s1, &spare[c].s2 })
-            if (std::abs (*value) <= flushThreshold)
-                *value = 0.0;
+       #if VELMORA_VECTOR_PATH
+        if (useVector())
+            peakingForm ? biquadRun<VectorPair, true> (p, numSamples, sections + first, memories, run)
+                        : biquadRun<VectorPair, false> (p, numSamples, sections + first, memories, run);
+        else
+       #endif
+            peakingForm ? biquadRun<ScalarPair, true> (p, numSamples, sections + first, memories, run)
+                        : biquadRun<ScalarPair, false> (p, numSamples, sections + first, memories, run);
 
-        memory[c] = spare[c];
+        for (int s = 0; s < run; ++s)
+        {
+            for (int c = 0; c < channels; ++c)
+            {
+                auto& m = spare[s][c];
+
+                if (peakingForm)
+                {
+                    for (auto* value : { &m.s1, &m.s2 })
+                        if (std::abs (*value) <= flushThreshold)
+                            *value = 0.0;
+                }
+                else
+                {
+                    juce::dsp::util::snapToZero (m.s1);
+                    juce::dsp::util::snapToZero (m.s2);
+                }
+
+                sections[first + s].memory[c] = m;
+            }
+        }
+
+        first += run;
     }
 }
 
@@ -318,6 +399,25 @@ void stateVariable (double* channel0, double* channel1, int numSamples,
 
     if (channel1 != nullptr)
         memory[1] = spare[1];
+}
+
+void stateVariablePair (double* channel0, double* channel1, int numSamples,
+                        const StateVariableSettings* settings, Memory* const* memories) noexcept
+{
+    Memory spare[2][2] = { { memories[0][0], memories[0][1] }, { memories[1][0], memories[1][1] } };
+    Memory* spares[2] = { spare[0], spare[1] };
+    const ChannelPointers p { channel0, channel1, 1 };
+
+   #if VELMORA_VECTOR_PATH
+    if (useVector())
+        stateVariablePairLoop<VectorPair> (p, numSamples, settings, spares);
+    else
+   #endif
+        stateVariablePairLoop<ScalarPair> (p, numSamples, settings, spares);
+
+    for (int s = 0; s < 2; ++s)
+        for (int c = 0; c < 2; ++c)
+            memories[s][c] = spare[s][c];
 }
 
 void halfBandSums (const double* history, int span, const double* c, int taps,

@@ -41,18 +41,23 @@ namespace StereoKernels
         double b0[2], b1[2], b2[2], a1[2], a2[2];
     };
 
-    // The framework's transposed direct form II:
-    //   y = x b0 + s1;  s1 = (x b1 - y a1) + s2;  s2 = x b2 - y a2
-    // then, after the block, the framework's snap to zero of the memory.
-    // Runs channel 0 alone when channel1 is null.
-    void frameworkBiquad (double* channel0, double* channel1, int numSamples,
-                          const BiquadCoefficients& k, Memory* memory) noexcept;
+    // A second-order section in one of two transposed direct forms:
+    //   the framework's filter:  y = x b0 + s1;  s1 = (x b1 - y a1) + s2;  s2 = x b2 - y a2
+    //                            then the framework's snap to zero of the memory;
+    //   the peaking filter:      y = b0 x + s1;  s1 = (b1 x + s2) + (-a1) y;  s2 = b2 x + (-a2) y
+    //                            (a1 and a2 are given negated), then the memory
+    //                            values at most 1e-8 in magnitude flushed to 0.
+    struct BiquadSection
+    {
+        BiquadCoefficients coefficients;
+        Memory* memory;      // two channels
+        bool peakingForm;
+    };
 
-    // The peaking filter's transposed direct form II, with a1 and a2 negated:
-    //   y = b0 x + s1;  s1 = (b1 x + s2) + (-a1) y;  s2 = b2 x + (-a2) y
-    // then the memory flush of values at most 1e-8 in magnitude.
-    void peakingBiquad (double* channel0, double* channel1, int numSamples,
-                        const BiquadCoefficients& k, Memory* memory) noexcept;
+    // Runs the sections one after the other over the block (up to three of one
+    // form in one loop). Runs channel 0 alone when channel1 is null.
+    void biquadCascade (double* channel0, double* channel1, int numSamples,
+                        const BiquadSection* sections, int count) noexcept;
 
     // One step of the trapezoidal state-variable filter and the output it gives.
     enum class StateVariableOutput
@@ -74,6 +79,10 @@ namespace StereoKernels
     // lp = bp g + s2;  s2 = bp g + lp.  No flush: the callers flush as they must.
     void stateVariable (double* channel0, double* channel1, int numSamples,
                         const StateVariableSettings& settings, Memory* memory) noexcept;
+
+    // Two sections one after the other on a stereo block (memories: two each).
+    void stateVariablePair (double* channel0, double* channel1, int numSamples,
+                            const StateVariableSettings* settings, Memory* const* memories) noexcept;
 
     // The even phase of a half-band FIR stage. The history holds frames of the
     // two channels interleaved (channel 0, channel 1, channel 0, ...); for each

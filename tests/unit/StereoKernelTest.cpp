@@ -248,6 +248,118 @@ TEST (StereoKernels, SteadySectionMatchesTheSampleLoopBitForBit)
 }
 
 //==============================================================================
+// Filters run in one pass give what they give one after the other on the
+// framework's filters: runs of one form, forms mixed, glides in some of them.
+TEST (StereoKernels, CascadeMatchesTheFiltersOneAfterTheOther)
+{
+    const std::vector<std::vector<int>> cascades { { 2 }, { 2, 2 }, { 3, 3, 3 }, { 2, 3, 2 }, { 0, 1, 3 }, { 3, 2 } };
+
+    for (auto path : ownPaths())
+    {
+        for (auto& types : cascades)
+        {
+            for (int channels : { 1, 2 })
+            {
+                auto what = std::string (nameOf (path)) + ", " + std::to_string (channels) + " channels, types";
+
+                for (auto t : types)
+                    what += " " + std::to_string (t);
+
+                std::vector<std::unique_ptr<BiquadFilter>> ours, theirs;
+
+                for (size_t i = 0; i < types.size(); ++i)
+                {
+                    for (auto* set : { &ours, &theirs })
+                    {
+                        auto filter = std::make_unique<BiquadFilter> (types[i]);
+                        filter->prepare ({ 44100.0, 512, 2 });
+                        filter->setFrequency (300.0f + 2000.0f * (float) i, 500.0f + 1000.0f * (float) i);
+                        filter->setQ (0.8f + (float) i, 1.2f);
+                        filter->setGain (i % 2 == 0 ? 2.0f : 0.3f);
+                        set->push_back (std::move (filter));
+                    }
+                }
+
+                for (int b = 0; b < 30; ++b)
+                {
+                    if (b == 7)
+                        for (auto* set : { &ours, &theirs })
+                            set->back()->setGain (1.5f, 0.5f);
+
+                    auto input = signalBlock (channels, 1 + (b * 29) % 512, b);
+                    auto expected = input;
+
+                    StereoKernels::setPath (Path::framework);
+                    for (auto& f : theirs)
+                        f->process (expected);
+
+                    StereoKernels::setPath (path);
+                    BiquadFilter* filters[BiquadFilter::maximumCascade];
+                    for (size_t i = 0; i < ours.size(); ++i)
+                        filters[i] = ours[i].get();
+                    BiquadFilter::processCascade (filters, (int) ours.size(), input);
+
+                    expectSameBits (input, expected, what + ", block " + std::to_string (b));
+                }
+
+                StereoKernels::setPath (Path::vector);
+            }
+        }
+    }
+}
+
+TEST (StereoKernels, PairedSectionsMatchTheSectionsOneAfterTheOther)
+{
+    const int pairs[][2] = { { 2, 3 }, { 5, 1 }, { 0, 4 }, { 5, 5 } };
+
+    for (auto path : ownPaths())
+    {
+        for (auto& modes : pairs)
+        {
+            const auto what = std::string (nameOf (path)) + ", modes " + std::to_string (modes[0]) + " and " + std::to_string (modes[1]);
+
+            API5500<double> ours[2] = { API5500<double> ("a"), API5500<double> ("b") };
+            API5500<double> theirs[2] = { API5500<double> ("a"), API5500<double> ("b") };
+
+            for (int k = 0; k < 2; ++k)
+            {
+                for (auto* s : { &ours[k], &theirs[k] })
+                {
+                    s->mode = modes[k];
+                    s->prepare ({ 48000.0, 512, 2 });
+                    s->setFrequency (k == 0 ? 90.0 : 4000.0);
+                    s->setQ (k == 0 ? 0.5 : 1.41);
+                    s->useRamp = true;
+                    s->setGain (k == 0 ? 0.6 : -0.35);
+                }
+            }
+
+            for (int b = 0; b < 40; ++b)
+            {
+                // A new gain on one of them half way: a glide in one, not the other.
+                if (b == 20)
+                    for (auto* s : { &ours[1], &theirs[1] })
+                        s->setGain (0.8);
+
+                auto input = signalBlock (2, 512, b);
+                auto expected = input;
+
+                StereoKernels::setPath (Path::framework);
+                theirs[0].process (expected);
+                theirs[1].process (expected);
+
+                StereoKernels::setPath (path);
+                API5500<double>::processPair (ours[0], ours[1], input);
+
+                expectSameBits (input, expected, what + ", block " + std::to_string (b));
+            }
+
+            StereoKernels::setPath (Path::vector);
+        }
+    }
+}
+
+//==============================================================================
 TEST (StereoKernels, OversamplerMatchesTheFrameworkOversamplerBitForBit)
 {
     for (auto path : ownPaths())
