@@ -1,6 +1,7 @@
-// The whole plug-in per block, as a host runs it: time per stereo frame, how
-// many times faster than real time one core runs it, and the 99th-percentile
-// block time.
+// The whole plug-in per block, as a host runs it: time per stereo frame (the
+// mean, and the median block's, which other work on a shared machine disturbs
+// less), how many times faster than real time one core runs it, and the
+// 99th-percentile block time.
 //
 //   velmora_bench --benchmark_filter=processBlock
 //
@@ -100,7 +101,10 @@ static void processBlock (benchmark::State& state)
     const auto frames = (double) blockSeconds.size() * blockSize;
     const auto p99 = blockSeconds.empty() ? 0.0 : blockSeconds[(size_t) (0.99 * (double) (blockSeconds.size() - 1))];
 
+    const auto median = blockSeconds.empty() ? 0.0 : blockSeconds[blockSeconds.size() / 2];
+
     state.counters["ns_per_frame"] = 1.0e9 * total / frames;
+    state.counters["median_ns_per_frame"] = 1.0e9 * median / blockSize;
     state.counters["realtime_x"] = (frames / rate) / total;
     state.counters["p99_block_us"] = 1.0e6 * p99;
     state.counters["block_budget_us"] = 1.0e6 * blockSize / rate;

@@ -71,10 +71,15 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
 
     const auto anyOn = [this] (int a, int b, int c) { return stageOn (a) || stageOn (b) || stageOn (c); };
 
-    if (anyOn (lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch))      bandLB.process (workBuffer);
-    if (anyOn (lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch))   bandLMB.process (workBuffer);
-    if (anyOn (hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch))   bandMHB.process (workBuffer);
-    if (anyOn (hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch))      bandHB.process (workBuffer);
+    // The bands' filters run in one pass, in band order.
+    BiquadFilter::Cascade bandFilters;
+
+    if (anyOn (lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch))      bandLB.process (workBuffer, &bandFilters);
+    if (anyOn (lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch))   bandLMB.process (workBuffer, &bandFilters);
+    if (anyOn (hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch))   bandMHB.process (workBuffer, &bandFilters);
+    if (anyOn (hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch))      bandHB.process (workBuffer, &bandFilters);
+
+    bandFilters.process (workBuffer);
 
     parallelStage.process (workBuffer);
 

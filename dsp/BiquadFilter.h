@@ -91,10 +91,26 @@ public:
 
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
-    // Runs up to three filters one after the other over the buffer, in one
-    // pass: the same result as calling process on each in turn.
-    static constexpr int maximumCascade = 3;
+    // Filters run one after the other over a buffer in one pass: the same
+    // result as calling process on each in turn.
+    static constexpr int maximumCascade = 12;
     static void processCascade (BiquadFilter* const* filters, int count, juce::AudioBuffer<double>& buffer) noexcept;
+
+    struct Cascade
+    {
+        void add (BiquadFilter& filter) noexcept
+        {
+            jassert (count < maximumCascade);
+
+            if (count < maximumCascade)
+                filters[count++] = &filter;
+        }
+
+        void process (juce::AudioBuffer<double>& buffer) noexcept    { processCascade (filters, count, buffer); }
+
+        BiquadFilter* filters[maximumCascade] {};
+        int count = 0;
+    };
 
 private:
     enum RampIndex { frequencyRamp0, frequencyRamp1, qRamp0, qRamp1, gainRamp0, gainRamp1, numRamps };

@@ -111,7 +111,7 @@ void EqBand::updateFilters() noexcept
     thirdFilter->setQ (mainFilter->getQ (0), mainFilter->getQ (1));
 }
 
-void EqBand::process (juce::AudioBuffer<double>& buffer) noexcept
+void EqBand::process (juce::AudioBuffer<double>& buffer, BiquadFilter::Cascade* cascade) noexcept
 {
     const auto now = driftMillisecondCounter();
 
@@ -121,14 +121,17 @@ void EqBand::process (juce::AudioBuffer<double>& buffer) noexcept
         lastRefresh = driftMillisecondCounter();
     }
 
-    BiquadFilter* filters[BiquadFilter::maximumCascade] = { mainFilter.get() };
-    int count = 1;
+    BiquadFilter::Cascade own;
+    auto& filters = cascade != nullptr ? *cascade : own;
+
+    filters.add (*mainFilter);
 
     if (gainDb < 0.0f)
-        filters[count++] = secondFilter.get();
+        filters.add (*secondFilter);
 
     if (bandType == punchx1 || bandType == punchx2)
-        filters[count++] = thirdFilter.get();
+        filters.add (*thirdFilter);
 
-    BiquadFilter::processCascade (filters, count, buffer);
+    if (cascade == nullptr)
+        own.process (buffer);
 }

@@ -115,15 +115,19 @@ namespace
 
     // Sections one after the other on each frame: each section's chain of
     // dependent operations overlaps with the others'.
+    constexpr int maximumRun = 4;
+
     template <typename Pair, bool peakingForm, int count>
     void biquadLoop (ChannelPointers p, int n, const BiquadSection* sections, Memory* const* memories) noexcept
     {
         using Step = BiquadStep<Pair, peakingForm>;
-        static_assert (count >= 1 && count <= 3);
+        static_assert (count >= 1 && count <= maximumRun);
 
+        const auto at = [] (int index) { return index < count ? index : 0; };
         Step first (sections[0].coefficients, memories[0]);
-        Step second (sections[count > 1 ? 1 : 0].coefficients, memories[count > 1 ? 1 : 0]);
-        Step third (sections[count > 2 ? 2 : 0].coefficients, memories[count > 2 ? 2 : 0]);
+        Step second (sections[at (1)].coefficients, memories[at (1)]);
+        Step third (sections[at (2)].coefficients, memories[at (2)]);
+        Step fourth (sections[at (3)].coefficients, memories[at (3)]);
 
         for (int i = 0; i < n; ++i)
         {
@@ -131,6 +135,7 @@ namespace
 
             if constexpr (count > 1)  x = second (x);
             if constexpr (count > 2)  x = third (x);
+            if constexpr (count > 3)  x = fourth (x);
 
             x.store (p.c0 + i, p.c1 + i * p.step1);
         }
@@ -138,14 +143,19 @@ namespace
         first.save (memories[0]);
         if constexpr (count > 1)  second.save (memories[1]);
         if constexpr (count > 2)  third.save (memories[2]);
+        if constexpr (count > 3)  fourth.save (memories[3]);
     }
 
     template <typename Pair, bool peakingForm>
     void biquadRun (ChannelPointers p, int n, const BiquadSection* sections, Memory* const* memories, int count) noexcept
     {
-        if (count == 1)       biquadLoop<Pair, peakingForm, 1> (p, n, sections, memories);
-        else if (count == 2)  biquadLoop<Pair, peakingForm, 2> (p, n, sections, memories);
-        else                  biquadLoop<Pair, peakingForm, 3> (p, n, sections, memories);
+        switch (count)
+        {
+            case 1:  biquadLoop<Pair, peakingForm, 1> (p, n, sections, memories); break;
+            case 2:  biquadLoop<Pair, peakingForm, 2> (p, n, sections, memories); break;
+            case 3:  biquadLoop<Pair, peakingForm, 3> (p, n, sections, memories); break;
+            default: biquadLoop<Pair, peakingForm, 4> (p, n, sections, memories); break;
+        }
     }
 
     //==============================================================================
@@ -326,17 +336,17 @@ void biquadCascade (double* channel0, double* channel1, int numSamples,
     const auto p = pointers (channel0, channel1, dummy);
     const int channels = channel1 != nullptr ? 2 : 1;
 
-    // Runs of up to three sections of one form go through one loop.
+    // Runs of up to four sections of one form go through one loop.
     for (int first = 0; first < count;)
     {
         const auto peakingForm = sections[first].peakingForm;
         int run = 1;
 
-        while (run < 3 && first + run < count && sections[first + run].peakingForm == peakingForm)
+        while (run < maximumRun && first + run < count && sections[first + run].peakingForm == peakingForm)
             ++run;
 
-        Memory spare[3][2];
-        Memory* memories[3];
+        Memory spare[maximumRun][2];
+        Memory* memories[maximumRun];
 
         for (int s = 0; s < run; ++s)
         {

@@ -54,7 +54,7 @@ namespace StereoKernels
         bool peakingForm;
     };
 
-    // Runs the sections one after the other over the block (up to three of one
+    // Runs the sections one after the other over the block (up to four of one
     // form in one loop). Runs channel 0 alone when channel1 is null.
     void biquadCascade (double* channel0, double* channel1, int numSamples,
                         const BiquadSection* sections, int count) noexcept;

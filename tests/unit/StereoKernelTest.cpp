@@ -252,7 +252,10 @@ TEST (StereoKernels, SteadySectionMatchesTheSampleLoopBitForBit)
 // framework's filters: runs of one form, forms mixed, glides in some of them.
 TEST (StereoKernels, CascadeMatchesTheFiltersOneAfterTheOther)
 {
-    const std::vector<std::vector<int>> cascades { { 2 }, { 2, 2 }, { 3, 3, 3 }, { 2, 3, 2 }, { 0, 1, 3 }, { 3, 2 } };
+    const std::vector<std::vector<int>> cascades {
+        { 2 }, { 2, 2 }, { 3, 3, 3 }, { 2, 3, 2 }, { 0, 1, 3 }, { 3, 2 },
+        { 2, 2, 2, 2, 2, 3, 3, 3, 3 }, { 3, 2, 3, 2, 2, 2, 2, 2, 2, 3, 3, 3 }
+    };
 
     for (auto path : ownPaths())
     {
