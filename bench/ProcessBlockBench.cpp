@@ -9,7 +9,7 @@
 // with oversampling, 3 bypass.
 #include <benchmark/benchmark.h>
 
-#include "core/PluginProcessor.h"
+#include "ChainSettings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,34 +19,10 @@ namespace
 {
     void configure (PluginProcessor& processor, int config)
     {
-        const auto set = [&processor] (const char* id, float value)
-        {
-            auto* parameter = processor.parameterTree.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        };
-
         if (config == 1 || config == 2)
-        {
-            set ("kv_q735_hammeractv_btn", 1);
-            set ("kv_q735_voicing_sldr", 35);
-            set ("kv_q735_lpactv_btn", 1);
-            set ("kv_q735_lpf_btn", 5);
-            set ("kv_q735_trgain_btn", 0.6f);
-            set ("kv_q735_eq1gain_sldr", 4);
-            set ("kv_q735_eq2gain_sldr", -5);
-            set ("kv_q735_eq3gain_sldr", 6);
-            set ("kv_q735_eq4gain_sldr", -3);
-            set ("kv_q735_lbtype_sldr", 1);
-            set ("kv_q735_mhbtype_sldr", 0);
-            set ("kv_q735_lsfgain_sldr", 0.4f);
-            set ("kv_q735_lsgain_sldr", 0.3f);
-            set ("kv_q735_mix_sldr", 20);
-            set ("kv_q735_os_btn", config == 2 ? 1.0f : 0.0f);
-        }
+            ChainSettings::everySectionOn (processor, config == 2);
         else if (config == 3)
-        {
-            set ("kv_q735_bypass_btn", 1);
-        }
+            ChainSettings::set (processor, "kv_q735_bypass_btn", 1);
     }
 }
 

@@ -3,6 +3,8 @@
 // the whole processor rendered both ways.
 #include "ProcessorFixture.h"
 
+#include "bench/ChainSettings.h"
+
 #include "dsp/API5500.h"
 #include "dsp/BiquadFilter.h"
 #include "dsp/HalfBandOversampler.h"
@@ -451,23 +453,7 @@ namespace
             SetUp();
 
             if (config > 0)
-            {
-                set ("kv_q735_hammeractv_btn", 1);
-                set ("kv_q735_voicing_sldr", 35);
-                set ("kv_q735_lpactv_btn", 1);
-                set ("kv_q735_lpf_btn", 5);
-                set ("kv_q735_trgain_btn", 0.6f);
-                set ("kv_q735_eq1gain_sldr", 4);
-                set ("kv_q735_eq2gain_sldr", -5);
-                set ("kv_q735_eq3gain_sldr", 6);
-                set ("kv_q735_eq4gain_sldr", -3);
-                set ("kv_q735_lbtype_sldr", 1);
-                set ("kv_q735_mhbtype_sldr", 0);
-                set ("kv_q735_lsfgain_sldr", 0.4f);
-                set ("kv_q735_lsgain_sldr", -0.3f);
-                set ("kv_q735_mix_sldr", 20);
-                set ("kv_q735_os_btn", config == 2 ? 1.0f : 0.0f);
-            }
+                ChainSettings::everySectionOn (*processor, config == 2);
 
             prepare (rate, blockSize);
 
