@@ -132,8 +132,8 @@ private:
     int type;
     // The framework's filters (types 0 to 2) and the peaking filters (type 3)
     // hold the designs; the block loop runs both channels at once on the
-    // memory below. The framework's filters run the block themselves only on
-    // the reference path.
+    // memory below. They run the block themselves only on the reference path
+    // (see StereoKernels.h), with memory of their own.
     std::array<juce::dsp::IIR::Filter<double>, 2> iirFilters;
     std::array<PeakingBiquad, 2> peakingFilters;
     StereoKernels::BiquadCoefficients iirCoefficients {};

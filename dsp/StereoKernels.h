@@ -11,8 +11,10 @@
 // Three ways to run them, chosen for the whole process:
 //   vector     SSE2 registers (the default on x86-64);
 //   scalar     two plain doubles, for any machine (the default elsewhere);
-//   framework  the framework's own filters and oversampler, one channel after
-//              the other, as a reference to compare the other two against.
+//   framework  the reference to compare the other two against: the framework's
+//              own filters and oversampler, the peaking filter's and the
+//              state-variable section's one-channel loops, one filter and one
+//              channel after the other. Slower; meant for tests.
 #pragma once
 
 #include <juce_dsp/juce_dsp.h>
