@@ -6,6 +6,7 @@
 #include "dsp/BiquadFilter.h"
 #include "dsp/DriftSource.h"
 #include "dsp/EqBand.h"
+#include "dsp/HalfBandOversampler.h"
 
 namespace
 {
@@ -159,3 +160,29 @@ static void stateVariableSectionBlock (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * samples);
 }
 BENCHMARK (stateVariableSectionBlock)->ArgName ("mode")->DenseRange (0, 5);
+
+// Up and back down through the oversampler, two channels of 512 samples.
+static void oversamplerRoundTrip (benchmark::State& state)
+{
+    const int samples = 512;
+
+    HalfBandOversampler oversampler (2, (size_t) state.range (0));
+    oversampler.initProcessing ((size_t) samples);
+
+    const auto input = noiseBlock (samples);
+    juce::AudioBuffer<double> buffer (2, samples);
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, input, c, 0, samples);
+
+        juce::dsp::AudioBlock<double> block (buffer);
+        oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * samples);
+}
+BENCHMARK (oversamplerRoundTrip)->ArgName ("stages")->DenseRange (1, 2);

@@ -1,6 +1,7 @@
-// The whole plug-in per block, as a host runs it: time per stereo frame, how
-// many times faster than real time one core runs it, and the 99th-percentile
-// block time.
+// The whole plug-in per block, as a host runs it: time per stereo frame (the
+// mean, and the median block's, which other work on a shared machine disturbs
+// less), how many times faster than real time one core runs it, and the
+// 99th-percentile block time.
 //
 //   velmora_bench --benchmark_filter=processBlock
 //
@@ -8,7 +9,7 @@
 // with oversampling, 3 bypass.
 #include <benchmark/benchmark.h>
 
-#include "core/PluginProcessor.h"
+#include "ChainSettings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,34 +19,10 @@ namespace
 {
     void configure (PluginProcessor& processor, int config)
     {
-        const auto set = [&processor] (const char* id, float value)
-        {
-            auto* parameter = processor.parameterTree.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        };
-
         if (config == 1 || config == 2)
-        {
-            set ("kv_q735_hammeractv_btn", 1);
-            set ("kv_q735_voicing_sldr", 35);
-            set ("kv_q735_lpactv_btn", 1);
-            set ("kv_q735_lpf_btn", 5);
-            set ("kv_q735_trgain_btn", 0.6f);
-            set ("kv_q735_eq1gain_sldr", 4);
-            set ("kv_q735_eq2gain_sldr", -5);
-            set ("kv_q735_eq3gain_sldr", 6);
-            set ("kv_q735_eq4gain_sldr", -3);
-            set ("kv_q735_lbtype_sldr", 1);
-            set ("kv_q735_mhbtype_sldr", 0);
-            set ("kv_q735_lsfgain_sldr", 0.4f);
-            set ("kv_q735_lsgain_sldr", 0.3f);
-            set ("kv_q735_mix_sldr", 20);
-            set ("kv_q735_os_btn", config == 2 ? 1.0f : 0.0f);
-        }
+            ChainSettings::everySectionOn (processor, config == 2);
         else if (config == 3)
-        {
-            set ("kv_q735_bypass_btn", 1);
-        }
+            ChainSettings::set (processor, "kv_q735_bypass_btn", 1);
     }
 }
 
@@ -100,7 +77,10 @@ static void processBlock (benchmark::State& state)
     const auto frames = (double) blockSeconds.size() * blockSize;
     const auto p99 = blockSeconds.empty() ? 0.0 : blockSeconds[(size_t) (0.99 * (double) (blockSeconds.size() - 1))];
 
+    const auto median = blockSeconds.empty() ? 0.0 : blockSeconds[blockSeconds.size() / 2];
+
     state.counters["ns_per_frame"] = 1.0e9 * total / frames;
+    state.counters["median_ns_per_frame"] = 1.0e9 * median / blockSize;
     state.counters["realtime_x"] = (frames / rate) / total;
     state.counters["p99_block_us"] = 1.0e6 * p99;
     state.counters["block_budget_us"] = 1.0e6 * blockSize / rate;

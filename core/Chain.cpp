@@ -71,27 +71,33 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
 
     const auto anyOn = [this] (int a, int b, int c) { return stageOn (a) || stageOn (b) || stageOn (c); };
 
-    if (anyOn (lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch))      bandLB.process (workBuffer);
-    if (anyOn (lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch))   bandLMB.process (workBuffer);
-    if (anyOn (hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch))   bandMHB.process (workBuffer);
-    if (anyOn (hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch))      bandHB.process (workBuffer);
+    // The bands' filters run in one pass, in band order.
+    BiquadFilter::Cascade bandFilters;
+
+    if (anyOn (lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch))      bandLB.process (workBuffer, &bandFilters);
+    if (anyOn (lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch))   bandLMB.process (workBuffer, &bandFilters);
+    if (anyOn (hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch))   bandMHB.process (workBuffer, &bandFilters);
+    if (anyOn (hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch))      bandHB.process (workBuffer, &bandFilters);
+
+    bandFilters.process (workBuffer);
 
     parallelStage.process (workBuffer);
 
-    if (isOn (m.lsactv) && stageOn (lowShelfFreqSwitch) && stageOn (lowShelfGainSwitch))
-        lowShelfSection.process (workBuffer);
+    const auto lowShelfOn = isOn (m.lsactv) && stageOn (lowShelfFreqSwitch) && stageOn (lowShelfGainSwitch);
+    const auto highShelfOn = isOn (m.hsactv) && stageOn (highShelfFreqSwitch) && stageOn (highShelfGainSwitch);
 
-    if (isOn (m.hsactv) && stageOn (highShelfFreqSwitch) && stageOn (highShelfGainSwitch))
+    if (lowShelfOn && highShelfOn)
+        API5500<double>::processPair (lowShelfSection, highShelfSection, workBuffer);
+    else if (lowShelfOn)
+        lowShelfSection.process (workBuffer);
+    else if (highShelfOn)
         highShelfSection.process (workBuffer);
 
     if (m.hpfpos.load() == 0.0f)
         applyHighPassPosition (workBuffer);
 
     if (isOn (m.lpactv) && m.lpf.load() < (float) (lpFrequencies.size() - 1) && stageOn (lowPassSwitch))
-    {
-        juce::dsp::AudioBlock<double> audioBlock (workBuffer);
-        lowPassFilter->process (juce::dsp::ProcessContextReplacing<double> (audioBlock));
-    }
+        lowPassFilter->process (workBuffer);
 
     if (preparedSampleRate > 48000.0)
         nyquistLowPass.process (workBuffer);
@@ -104,8 +110,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
 
     if (isOn (m.hammeractv))
     {
-        txtrSection.process (workBuffer);
-        txhpSection.process (workBuffer);
+        API5500<double>::processPair (txtrSection, txhpSection, workBuffer);
 
         if (stageOn (voicingSwitch))
             preGainRamp->process (workBuffer);
@@ -184,8 +189,7 @@ void PluginProcessor::applyHighPassPosition (juce::AudioBuffer<double>& buffer)
 
 void PluginProcessor::applyHighPass (juce::AudioBuffer<double>& buffer)
 {
-    juce::dsp::AudioBlock<double> block (buffer);
-    highPassFilter->process (juce::dsp::ProcessContextReplacing<double> (block));
+    highPassFilter->process (buffer);
 }
 
 namespace

@@ -50,10 +50,16 @@ void PluginProcessor::publishMeterLevel (int meter, float level) noexcept
     input.fresh.store (true);
 }
 
+void PluginProcessor::measureRmsLevels (const juce::AudioBuffer<double>& block) noexcept
+{
+    for (int channel = 0; channel < 2; ++channel)
+        blockRmsLevels[channel] = channel < block.getNumChannels() ? rmsLevel (block, channel) : -100.0f;
+}
+
 void PluginProcessor::updateFastMeter (int meter, const juce::AudioBuffer<double>& block, int channel)
 {
-    const auto level = channel >= getTotalNumInputChannels() || channel >= block.getNumChannels()
-                     ? -100.0f : rmsLevel (block, channel);
+    const auto level = channel >= getTotalNumInputChannels() || channel >= block.getNumChannels() || channel > 1
+                     ? -100.0f : blockRmsLevels[channel];
     publishMeterLevel (meter, level);
 }
 
@@ -67,7 +73,7 @@ void PluginProcessor::updatePeakHoldMeter (int meter, const juce::AudioBuffer<do
     if (channel >= getMainBusNumInputChannels() || channel >= block.getNumChannels())
         level = meterFloor;
     else if (mode == 1)
-        level = rmsLevel (block, channel);
+        level = blockRmsLevels[channel];
     else if (mode == 0)
         level = peakLevel (block, channel);
 

@@ -20,8 +20,8 @@ PluginProcessor::PluginProcessor()
     preGainRamp = std::make_unique<GainRamp>();
     postGainRamp = std::make_unique<GainRamp>();
     sampleSaturator = P_939::create (&dspContext);
-    highPassFilter = std::make_unique<juce::dsp::StateVariableTPTFilter<double>>();
-    lowPassFilter = std::make_unique<juce::dsp::StateVariableTPTFilter<double>>();
+    highPassFilter = std::make_unique<StateVariableFilter>();
+    lowPassFilter = std::make_unique<StateVariableFilter>();
 
     mixStage = std::make_unique<MixStage>();
 
@@ -154,6 +154,7 @@ void PluginProcessor::processDouble (juce::AudioBuffer<double>& block)
         return;
     }
 
+    measureRmsLevels (block);
     updatePeakHoldMeter (0, block, 0, 1);
     updatePeakHoldMeter (4, block, 0, 0);
     updateFastMeter (8, block, 0);
@@ -161,6 +162,7 @@ void PluginProcessor::processDouble (juce::AudioBuffer<double>& block)
 
     processChain (block);
 
+    measureRmsLevels (block);
     updateOutputMeters (block);
 }
 

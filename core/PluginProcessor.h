@@ -10,10 +10,12 @@
 #include "../dsp/BiquadFilter.h"
 #include "../dsp/EqBand.h"
 #include "../dsp/GainRamp.h"
+#include "../dsp/HalfBandOversampler.h"
 #include "../dsp/MixStage.h"
 #include "../dsp/SaturationStages.h"
 #include "../dsp/SaturationUnit.h"
 #include "../dsp/SmoothedDelayLine.h"
+#include "../dsp/StateVariableFilter.h"
 
 #include <array>
 #include <atomic>
@@ -136,7 +138,9 @@ private:
     void applyEmulation (float v);
     void restartSectionTimers();
 
-    // Meters
+    // Meters. The RMS levels of channels 0 and 1 are measured once before the
+    // input meters and once before the output meters; the meters read them.
+    void measureRmsLevels (const juce::AudioBuffer<double>& block) noexcept;
     void updateFastMeter (int meter, const juce::AudioBuffer<double>& block, int channel);
     void updatePeakHoldMeter (int meter, const juce::AudioBuffer<double>& block, int channel, int mode);
     void updateInputMeters (const juce::AudioBuffer<double>& block);
@@ -166,8 +170,8 @@ public:
     InputStage inputStage { &dspContext };
     ParallelSaturationStage parallelStage { &dspContext };
     juce::uint32 highPassDriftTime = 0, lowPassDriftTime = 0;
-    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> highPassFilter;
-    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> lowPassFilter;
+    std::unique_ptr<StateVariableFilter> highPassFilter;
+    std::unique_ptr<StateVariableFilter> lowPassFilter;
     API5500<double> txtrSection { "TXTR" };
     API5500<double> txhpSection { "TXHP" };
     std::atomic<float> txemuType { 0.0f }, txemu { 0.0f };
@@ -181,7 +185,7 @@ public:
     float meterFloor = -60.0f;
     std::array<juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>, numMeters> meterLevels;
     std::unique_ptr<SmoothedDelayLine> mixDryDelay, bypassDelay;
-    std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, 4> oversamplers;
+    std::array<std::unique_ptr<HalfBandOversampler>, 4> oversamplers;
     std::atomic<int> oversamplingIndex { 0 };
     std::unique_ptr<MixStage> mixStage;
     std::array<std::atomic<int>, numStageSwitches> stageEnabled;
@@ -253,6 +257,7 @@ private:
     juce::uint32 lastHoldMaximumMs[2] = { 0, 0 };
     bool holdStarted[2] = { false, false };
     int peakHoldExpired[2] = { 0, 0 };
+    float blockRmsLevels[2] = { -100.0f, -100.0f };
 
     void publishMeterLevel (int meter, float level) noexcept;
     void applyMeterReset();

@@ -151,8 +151,7 @@ void PluginProcessor::createOversamplers()
 
     for (size_t i = 0; i < oversamplers.size(); ++i)
     {
-        oversamplers[i] = std::make_unique<juce::dsp::Oversampling<double>> (
-            channels, i, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
+        oversamplers[i] = std::make_unique<HalfBandOversampler> (channels, i);
         oversamplers[i]->reset();
     }
 }

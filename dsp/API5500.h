@@ -20,6 +20,7 @@
 #include <juce_events/juce_events.h>
 
 #include "DriftSource.h"
+#include "StereoKernels.h"
 
 #include <atomic>
 #include <cmath>
@@ -129,21 +130,39 @@ public:
     void process (juce::AudioBuffer<SampleType>& buffer) noexcept
     {
         takeDrift();
+        processBlock (buffer);
+    }
 
-        const auto channels = juce::jmin (buffer.getNumChannels(), (int) s1.size());
+    // Two sections one after the other over the buffer, in one pass while both
+    // hold their gains still: the same result as calling process on each in turn.
+    static void processPair (API5500& first, API5500& second, juce::AudioBuffer<SampleType>& buffer) noexcept
+    {
+        first.takeDrift();
+        second.takeDrift();
 
-        for (int channel = 0; channel < channels; ++channel)
+        if (! (first.canRunSteady (buffer) && second.canRunSteady (buffer)))
         {
-            auto* samples = buffer.getWritePointer (channel);
-
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                samples[i] = processSample (channel, samples[i]);
+            first.processBlock (buffer);
+            second.processBlock (buffer);
+            return;
         }
 
-        for (auto* memory : { &s1, &s2 })
-            for (auto& value : *memory)
-                if (std::abs (value) <= flushThreshold)
-                    value = 0.0;
+        const StereoKernels::StateVariableSettings settings[2] = { first.steadySettings(), second.steadySettings() };
+        StereoKernels::Memory memory[2][2] = { { { first.s1[0], first.s2[0] }, { first.s1[1], first.s2[1] } },
+                                               { { second.s1[0], second.s2[0] }, { second.s1[1], second.s2[1] } } };
+        StereoKernels::Memory* memories[2] = { memory[0], memory[1] };
+
+        StereoKernels::stateVariablePair (buffer.getWritePointer (0), buffer.getWritePointer (1),
+                                          buffer.getNumSamples(), settings, memories);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            first.s1[c] = memory[0][c].s1;   first.s2[c] = memory[0][c].s2;
+            second.s1[c] = memory[1][c].s1;  second.s2[c] = memory[1][c].s2;
+        }
+
+        first.flushMemory();
+        second.flushMemory();
     }
 
     double getCurrentRampGain() const noexcept     { return gainRamp.getCurrentValue(); }
@@ -177,6 +196,80 @@ private:
         g = std::tan (f * juce::MathConstants<double>::pi / sampleRate);
         r2 = 1.0 / q;
         h = 1.0 / (r2 * g + 1.0 + g * g);
+    }
+
+    // While the gain holds still, both channels run in one loop with the
+    // block's gain; while it glides, sample by sample as the ramp moves.
+    bool canRunSteady (const juce::AudioBuffer<SampleType>& buffer) const noexcept
+    {
+        return juce::jmin (buffer.getNumChannels(), (int) s1.size()) == 2 && ! gainRamp.isSmoothing()
+                && StereoKernels::currentPath() != StereoKernels::Path::framework;
+    }
+
+    void processBlock (juce::AudioBuffer<SampleType>& buffer) noexcept
+    {
+        if (canRunSteady (buffer))
+        {
+            StereoKernels::Memory memory[2] = { { s1[0], s2[0] }, { s1[1], s2[1] } };
+            StereoKernels::stateVariable (buffer.getWritePointer (0), buffer.getWritePointer (1),
+                                          buffer.getNumSamples(), steadySettings(), memory);
+
+            for (size_t c = 0; c < 2; ++c)
+            {
+                s1[c] = memory[c].s1;
+                s2[c] = memory[c].s2;
+            }
+        }
+        else
+        {
+            const auto channels = juce::jmin (buffer.getNumChannels(), (int) s1.size());
+
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                auto* samples = buffer.getWritePointer (channel);
+
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    samples[i] = processSample (channel, samples[i]);
+            }
+        }
+
+        flushMemory();
+    }
+
+    void flushMemory() noexcept
+    {
+        for (auto* memory : { &s1, &s2 })
+            for (auto& value : *memory)
+                if (std::abs (value) <= flushThreshold)
+                    value = 0.0;
+    }
+
+    StereoKernels::StateVariableSettings steadySettings() const noexcept
+    {
+        static_assert (std::is_same_v<SampleType, double>, "the stereo loop runs in double");
+        using Output = StereoKernels::StateVariableOutput;
+
+        StereoKernels::StateVariableSettings settings;
+        settings.g = g;
+        settings.r2 = r2;
+        settings.h = h;
+        settings.level = useRamp ? gainRamp.getCurrentValue() : blockUnrampedGain;
+        settings.divisor = q;
+
+        switch (mode)
+        {
+            case 0:  settings.output = Output::scaledLowPass; break;
+            case 1:  settings.output = Output::scaledHighPass; break;
+            case 2:  settings.output = Output::lowShelf; break;
+            case 3:  settings.output = Output::highShelf; break;
+            case 4:  settings.output = Output::scaledBandPass; break;
+            default:
+                settings.output = Output::bell;
+                settings.divisor = settings.level >= 0.0 ? q : 3.0 * q;
+                break;
+        }
+
+        return settings;
     }
 
     // Applies what the drift drew since the last block.

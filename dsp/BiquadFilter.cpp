@@ -230,6 +230,9 @@ void BiquadFilter::prepare (const juce::dsp::ProcessSpec& spec)
 
     for (auto& filter : iirFilters)
         filter.reset();
+
+    for (auto& m : memory)
+        m = {};
 }
 
 void BiquadFilter::setTargets (int rampIndex, float value0, float value1) noexcept
@@ -327,6 +330,13 @@ void BiquadFilter::designIir (int channel) noexcept
     raw[2] = b2 * scale;
     raw[3] = a1 * scale;
     raw[4] = a2 * scale;
+
+    auto& k = iirCoefficients;
+    k.b0[channel] = raw[0];
+    k.b1[channel] = raw[1];
+    k.b2[channel] = raw[2];
+    k.a1[channel] = raw[3];
+    k.a2[channel] = raw[4];
 }
 
 void BiquadFilter::updateCoefficients() noexcept
@@ -400,34 +410,119 @@ bool BiquadFilter::settingsReachedTargets() const noexcept
     return true;
 }
 
-void BiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
+void BiquadFilter::advanceGlides() noexcept
 {
     // Every setting moves the same number of ramp steps per block, whatever the
     // block size, so a change glides over a fixed number of blocks. At least one
     // step, so settings still arrive at rates below 10 kHz.
     const auto stepsPerBlock = juce::jmax (1, (int) (rampStepFactor * sampleRate));
 
+    // A ramp at rest already holds its target: skipping it would change nothing.
     for (auto& ramp : ramps)
-        ramp.skip (stepsPerBlock);
+        if (ramp.isSmoothing())
+            ramp.skip (stepsPerBlock);
+}
 
-    const auto channels = juce::jmin (2, buffer.getNumChannels());
-
-    if (channels > 0 && buffer.getNumSamples() > 0)
-    {
-        juce::dsp::AudioBlock<double> block (buffer);
-
-        for (int c = 0; c < channels; ++c)
-        {
-            auto channelBlock = block.getSingleChannelBlock ((size_t) c);
-            juce::dsp::ProcessContextReplacing<double> context (channelBlock);
-
-            if (type == 3)
-                peakingFilters[(size_t) c].process (context);
-            else
-                iirFilters[(size_t) c].process (context);
-        }
-    }
-
+void BiquadFilter::finishBlock() noexcept
+{
     if (! settingsReachedTargets())
         updateCoefficients();
+}
+
+bool BiquadFilter::getSection (StereoKernels::BiquadSection& section) noexcept
+{
+    section.memory = memory;
+    section.peakingForm = type == 3;
+
+    if (type != 3)
+    {
+        section.coefficients = iirCoefficients;
+        return true;
+    }
+
+    // An unprepared peaking filter passes the signal.
+    if (peakingFilters[0].state[0].empty())
+        return false;
+
+    auto& k = section.coefficients;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto& p = peakingFilters[(size_t) c];
+        k.b0[c] = p.getCoefficient (0);
+        k.b1[c] = p.getCoefficient (1);
+        k.b2[c] = p.getCoefficient (2);
+        k.a1[c] = p.getCoefficient (3);
+        k.a2[c] = p.getCoefficient (4);
+    }
+
+    return true;
+}
+
+void BiquadFilter::processWithFramework (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const auto channels = juce::jmin (2, buffer.getNumChannels());
+
+    if (channels < 1 || buffer.getNumSamples() < 1)
+        return;
+
+    juce::dsp::AudioBlock<double> block (buffer);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto channelBlock = block.getSingleChannelBlock ((size_t) c);
+        juce::dsp::ProcessContextReplacing<double> context (channelBlock);
+
+        if (type == 3)
+            peakingFilters[(size_t) c].process (context);
+        else
+            iirFilters[(size_t) c].process (context);
+    }
+}
+
+void BiquadFilter::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    auto* self = this;
+    processCascade (&self, 1, buffer);
+}
+
+void BiquadFilter::processCascade (BiquadFilter* const* filters, int count, juce::AudioBuffer<double>& buffer) noexcept
+{
+    jassert (count <= maximumCascade);
+
+    if (StereoKernels::currentPath() == StereoKernels::Path::framework)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            filters[i]->advanceGlides();
+            filters[i]->processWithFramework (buffer);
+            filters[i]->finishBlock();
+        }
+
+        return;
+    }
+
+    // Each filter's glide and design touch only that filter, so all glides can
+    // move first and all designs follow the block, with the same results as
+    // running the filters one after the other.
+    StereoKernels::BiquadSection sections[maximumCascade];
+    int active = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        filters[i]->advanceGlides();
+
+        if (filters[i]->getSection (sections[active]))
+            ++active;
+    }
+
+    const auto channels = juce::jmin (2, buffer.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
+
+    if (channels > 0 && numSamples > 0 && active > 0)
+        StereoKernels::biquadCascade (buffer.getWritePointer (0), channels > 1 ? buffer.getWritePointer (1) : nullptr,
+                                      numSamples, sections, active);
+
+    for (int i = 0; i < count; ++i)
+        filters[i]->finishBlock();
 }

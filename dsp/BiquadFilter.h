@@ -9,6 +9,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "StereoKernels.h"
+
 #include <array>
 #include <atomic>
 #include <vector>
@@ -89,9 +91,34 @@ public:
 
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    // Filters run one after the other over a buffer in one pass: the same
+    // result as calling process on each in turn.
+    static constexpr int maximumCascade = 12;
+    static void processCascade (BiquadFilter* const* filters, int count, juce::AudioBuffer<double>& buffer) noexcept;
+
+    struct Cascade
+    {
+        void add (BiquadFilter& filter) noexcept
+        {
+            jassert (count < maximumCascade);
+
+            if (count < maximumCascade)
+                filters[count++] = &filter;
+        }
+
+        void process (juce::AudioBuffer<double>& buffer) noexcept    { processCascade (filters, count, buffer); }
+
+        BiquadFilter* filters[maximumCascade] {};
+        int count = 0;
+    };
+
 private:
     enum RampIndex { frequencyRamp0, frequencyRamp1, qRamp0, qRamp1, gainRamp0, gainRamp1, numRamps };
 
+    void advanceGlides() noexcept;
+    void finishBlock() noexcept;
+    bool getSection (StereoKernels::BiquadSection& section) noexcept;
+    void processWithFramework (juce::AudioBuffer<double>& buffer) noexcept;
     void setTargets (int rampIndex, float value0, float value1) noexcept;
     void designIir (int channel) noexcept;
     bool settingsReachedTargets() const noexcept;
@@ -103,8 +130,14 @@ private:
     float q[2] = { 0.707f, 0.707f };
     float gain[2] = { 1.0f, 1.0f };
     int type;
+    // The framework's filters (types 0 to 2) and the peaking filters (type 3)
+    // hold the designs; the block loop runs both channels at once on the
+    // memory below. They run the block themselves only on the reference path
+    // (see StereoKernels.h), with memory of their own.
     std::array<juce::dsp::IIR::Filter<double>, 2> iirFilters;
     std::array<PeakingBiquad, 2> peakingFilters;
+    StereoKernels::BiquadCoefficients iirCoefficients {};
+    StereoKernels::Memory memory[2];
     std::array<juce::SmoothedValue<float>, numRamps> ramps;
     double rampStepFactor = (double) 0.0001f;
     double rampSeconds = (double) 0.001f;

@@ -111,7 +111,7 @@ void EqBand::updateFilters() noexcept
     thirdFilter->setQ (mainFilter->getQ (0), mainFilter->getQ (1));
 }
 
-void EqBand::process (juce::AudioBuffer<double>& buffer) noexcept
+void EqBand::process (juce::AudioBuffer<double>& buffer, BiquadFilter::Cascade* cascade) noexcept
 {
     const auto now = driftMillisecondCounter();
 
@@ -121,11 +121,17 @@ void EqBand::process (juce::AudioBuffer<double>& buffer) noexcept
         lastRefresh = driftMillisecondCounter();
     }
 
-    mainFilter->process (buffer);
+    BiquadFilter::Cascade own;
+    auto& filters = cascade != nullptr ? *cascade : own;
+
+    filters.add (*mainFilter);
 
     if (gainDb < 0.0f)
-        secondFilter->process (buffer);
+        filters.add (*secondFilter);
 
     if (bandType == punchx1 || bandType == punchx2)
-        thirdFilter->process (buffer);
+        filters.add (*thirdFilter);
+
+    if (cascade == nullptr)
+        own.process (buffer);
 }

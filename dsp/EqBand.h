@@ -26,8 +26,10 @@ public:
     // Recomputes and sets the settings of the three filters.
     void updateFilters() noexcept;
 
-    // Refreshes when the schedule is due, then runs the filters in place.
-    void process (juce::AudioBuffer<double>& buffer) noexcept;
+    // Refreshes when the schedule is due, then runs the filters in place; or,
+    // given a cascade, adds the filters to it for the caller to run (so that
+    // consecutive bands run in one pass).
+    void process (juce::AudioBuffer<double>& buffer, BiquadFilter::Cascade* cascade = nullptr) noexcept;
 
     void setGainDeviation (float deviation0, float deviation1) noexcept    { gainDeviation[0] = deviation0; gainDeviation[1] = deviation1; }
     void setRefreshInterval (float multiplier, float ms) noexcept          { refreshMultiplier = multiplier; refreshIntervalMs = ms; }
