@@ -41,6 +41,10 @@ namespace TestSupport
             addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
             setTopLeftPosition (20, 20);
             setVisible (true);
+
+            // Without a window manager nothing hands out the keyboard focus;
+            // take it as a host's frame window would have it.
+            toFront (true);
         }
 
         ~HostWindow() override
