@@ -1,0 +1,115 @@
+#include "Controls.h"
+
+namespace
+{
+    // The arc-shaped controls take clicks along a band 20 pixels wide around the
+    // drawn track. Each curve is one cubic segment in fractions of the control's size.
+    struct OutlineCurve
+    {
+        juce::Point<float> start, control1, control2, end;
+    };
+
+    constexpr OutlineCurve outlineCurves[] = {
+        { { 0.8f, 0.05f }, { 0.3f, 0.2f },  { 0.3f, 0.6f },  { 0.7f, 0.85f } },
+        { { 0.2f, 0.05f }, { 0.7f, 0.2f },  { 0.7f, 0.6f },  { 0.3f, 0.85f } },
+        { { 0.1f, 0.15f }, { 0.3f, 0.55f }, { 0.7f, 0.55f }, { 0.93f, 0.2f } },
+    };
+
+    constexpr float outlineThickness = 20.0f;
+}
+
+MSlider::MSlider (const juce::String& identifier)
+{
+    setName (identifier);
+}
+
+MSlider::~MSlider() = default;
+
+bool MSlider::insideValueBoxArea (float x, float y) const
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto left = w * valueBoxArea.getX();
+    const auto top = h * valueBoxArea.getY();
+    const auto right = left + w * valueBoxArea.getWidth();
+    const auto bottom = top + h * valueBoxArea.getHeight();
+
+    return x >= left && y >= top && x < right && y < bottom;
+}
+
+bool MSlider::hitTest (int xi, int yi)
+{
+    const auto x = (float) xi;
+    const auto y = (float) yi;
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    if (hitMode == circleHit)
+    {
+        const auto radius = (float) juce::jmin (getHeight() / 2, getWidth() / 2) * radiusFraction;
+        const auto cx = w * 0.5f * circleCentreX;
+        const auto cy = h * 0.5f * circleCentreY;
+        const auto dx = x - cx;
+        const auto dy = y - cy;
+
+        return radius * radius >= dx * dx + dy * dy || insideValueBoxArea (x, y);
+    }
+
+    if (hitMode == outlineHit)
+    {
+        if (outlineKind >= 0 && outlineKind < (int) std::size (outlineCurves))
+        {
+            const auto& curve = outlineCurves[outlineKind];
+            const auto scaled = [w, h] (juce::Point<float> p) { return juce::Point<float> (p.x * w, p.y * h); };
+
+            juce::Path track;
+            track.startNewSubPath (scaled (curve.start));
+            track.cubicTo (scaled (curve.control1), scaled (curve.control2), scaled (curve.end));
+
+            juce::Path band;
+            juce::PathStrokeType (outlineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+                .createStrokedPath (band, track);
+
+            if (band.contains ({ x, y }, 1.0f))
+                return true;
+        }
+
+        return insideValueBoxArea (x, y);
+    }
+
+    return true;
+}
+
+void MSlider::paint (juce::Graphics& g)
+{
+    juce::Slider::paint (g);
+}
+
+double MSlider::snapValue (double attemptedValue, DragMode)
+{
+    if (intervalOverride != -1.0f && getInterval() != (double) intervalOverride)
+        setRange (getMinimum(), getMaximum(), (double) intervalOverride);
+
+    return attemptedValue;
+}
+
+MToggleButton::MToggleButton() = default;
+
+MToggleButton::~MToggleButton() = default;
+
+bool MToggleButton::hitTest (int xi, int yi)
+{
+    const auto x = (float) xi;
+    const auto y = (float) yi;
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    return x >= w * hitArea.getX() && y >= h * hitArea.getY()
+        && x < w * hitArea.getWidth() + w * hitArea.getX()
+        && y < h * hitArea.getHeight() + h * hitArea.getY();
+}
+
+void MToggleButton::paint (juce::Graphics& g)
+{
+    juce::ToggleButton::paint (g);
+}
