@@ -91,6 +91,7 @@ PluginEditor::~PluginEditor()
         delete dialog;
 
     removeMouseListener (this);
+    settingsButton.setLookAndFeel (nullptr);
 }
 
 //==============================================================================
@@ -132,6 +133,7 @@ void PluginEditor::initialiseBackgroundAndSize()
 void PluginEditor::setupSettingsButton()
 {
     settingsButton.setToggleable (true);
+    settingsButton.setLookAndFeel (&settingsButtonLook);
     settingsButton.addListener (this);
     addAndMakeVisible (settingsButton);
 }
@@ -146,6 +148,7 @@ void PluginEditor::resized()
     aboutBox.setBounds (0, (int) (fh * 0.25f), w, (int) (fh * 0.5f));
     settingsButton.setBounds ((int) (fw * 213.0f / 240.0f), (int) (fh * 2.5f / 689.0f),
                               (int) (fw * 23.0f / 240.0f), (int) (fh * 19.0f / 689.0f));
+    settingsButtonLook.setSizes ((float) settingsButton.getWidth(), (float) settingsButton.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void PluginEditor::paint (juce::Graphics& g)

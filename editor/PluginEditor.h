@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ButtonLAF.h"
 #include "PluginGUI.h"
 #include "VersionWindowGui.h"
 
@@ -68,6 +69,9 @@ private:
     void showMissingFileWarning();
     void saveSizeAsDefault (float width, float height);
     void launchDetached (const juce::StringArray& command);
+
+    // The menu icon; it falls back to off shortly after each click.
+    LAFs::ButtonLAF settingsButtonLook { 18, false, true };
 
 public:
     juce::ToggleButton settingsButton;

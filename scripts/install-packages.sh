@@ -6,7 +6,7 @@ packages=(
     build-essential cmake pkg-config
     juce-modules-source
     libgtest-dev libbenchmark-dev
-    xvfb xauth x11-utils libx11-dev
+    xvfb xauth x11-utils libx11-dev libxtst-dev
 )
 
 missing=()

@@ -8,12 +8,48 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 namespace TestSupport
 {
     // Lets the message loop run: timers, repaints, asynchronous calls.
     inline void pumpMessages (int milliseconds = 50)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    // Moves the pointer and presses (and releases) the left button through the
+    // X server, so the event reaches the window as a user's click does.
+    inline void pointerTo (juce::Point<int> screenPosition)
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+            XFlush (display);
+            XCloseDisplay (display);
+        }
+
+        pumpMessages (60);
+    }
+
+    inline void pressButton (bool down)
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+            XFlush (display);
+            XCloseDisplay (display);
+        }
+
+        pumpMessages (60);
+    }
+
+    inline void clickAt (juce::Point<int> screenPosition)
+    {
+        pointerTo (screenPosition);
+        pressButton (true);
+        pressButton (false);
     }
 
     // Writes what the component draws to screenshots/<name>.png in the build folder.
