@@ -4,54 +4,11 @@
 #pragma once
 
 #include "ProcessorFixture.h"
+#include "WindowSupport.h"
 #include "editor/PluginEditor.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace TestSupport
 {
-    // Lets the message loop run: timers, repaints, asynchronous calls.
-    inline void pumpMessages (int milliseconds = 50)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
-
-    // Moves the pointer and presses (and releases) the left button through the
-    // X server, so the event reaches the window as a user's click does.
-    inline void pointerTo (juce::Point<int> screenPosition)
-    {
-        if (auto* display = XOpenDisplay (nullptr))
-        {
-            XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
-            XFlush (display);
-            XCloseDisplay (display);
-        }
-
-        pumpMessages (60);
-    }
-
-    inline void pressButton (bool down)
-    {
-        if (auto* display = XOpenDisplay (nullptr))
-        {
-            XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-            XFlush (display);
-            XCloseDisplay (display);
-        }
-
-        pumpMessages (60);
-    }
-
-    inline void clickAt (juce::Point<int> screenPosition)
-    {
-        pointerTo (screenPosition);
-        pressButton (true);
-        pressButton (false);
-    }
-
     // Writes what the component draws to screenshots/<name>.png in the build folder.
     inline juce::File saveScreenshot (juce::Component& component, const juce::String& name)
     {
@@ -64,38 +21,6 @@ namespace TestSupport
         juce::PNGImageFormat().writeImageToStream (image, stream);
         return file;
     }
-
-    // The top-level window that holds an editor and follows its size.
-    class HostWindow : public juce::Component
-    {
-    public:
-        explicit HostWindow (juce::Component& content)
-        {
-            addAndMakeVisible (content);
-            setSize (content.getWidth(), content.getHeight());
-            setOpaque (true);
-            addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-            setTopLeftPosition (20, 20);
-            setVisible (true);
-
-            // Without a window manager nothing hands out the keyboard focus;
-            // take it as a host's frame window would have it.
-            toFront (true);
-        }
-
-        ~HostWindow() override
-        {
-            removeAllChildren();
-        }
-
-        void paint (juce::Graphics& g) override            { g.fillAll (juce::Colours::black); }
-
-        void childBoundsChanged (juce::Component* child) override
-        {
-            if (child != nullptr)
-                setSize (child->getWidth(), child->getHeight());
-        }
-    };
 }
 
 class EditorFixture : public ProcessorFixture
