@@ -36,11 +36,12 @@ PluginProcessor::PluginProcessor()
         parameterTree.addParameterListener (id, this);
 
     loadStartupPreset();
+    refreshDefaultHighPassPosition();
 
     // Size every buffer and object for the construction settings, so that a
     // block arriving before the host prepares runs at 44100 Hz as assumed.
     // This also resets the meters and re-applies every parameter with the
-    // high-pass position read from the "Default" preset.
+    // high-pass position just read from the "Default" preset.
     prepareAll (constructionSpec.sampleRate, (int) constructionSpec.maximumBlockSize);
 }
 
@@ -176,6 +177,7 @@ void PluginProcessor::timerCallback (int timerID)
     {
         advanceMeters();
         reportPendingLatency();
+        refreshDefaultHighPassPositionIfRewritten();
 
         if (sectionTimersToRestart.load())
             restartSectionTimers();

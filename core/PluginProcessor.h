@@ -44,7 +44,7 @@ public:
     int getNumPrograms() override                           { return 1; }
     int getCurrentProgram() override                        { return 0; }
     void setCurrentProgram (int) override                   {}
-    const juce::String getProgramName (int) override        { return {}; }
+    const juce::String getProgramName (int index) override  { return index == 0 ? productName : juce::String(); }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -193,9 +193,12 @@ public:
     juce::var getDefaultPresetValue (const juce::String& id, const juce::String& type);
     void setValueInAllPresets (const juce::var& value, const juce::String& id, const juce::String& type);
 
-    // Re-reads the high-pass position of the "Default" preset (message thread);
-    // dispatch of "HPF" then takes it from here, without touching a file.
+    // Re-reads the high-pass position of the "Default" preset (never on the
+    // audio thread); dispatch of "HPF" then takes it from here, without
+    // touching a file. The second form reads only when this process has
+    // written a "Default" preset since the last read (the meter timer asks).
     void refreshDefaultHighPassPosition();
+    void refreshDefaultHighPassPositionIfRewritten();
 
 private:
     //==============================================================================
@@ -230,6 +233,7 @@ private:
     std::atomic<int> pendingLatency { -1 };
 
     std::atomic<float> defaultHighPassPosition { 0.0f };
+    std::atomic<juce::uint32> defaultPresetWritesSeen { 0 };
     std::atomic<bool> sectionTimersToRestart { false };
 
     // Level meters: the audio thread publishes each block's level; the meter

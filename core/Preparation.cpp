@@ -3,6 +3,9 @@
 
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // Files are read first: a block that arrives meanwhile must not wait on the disk.
+    refreshDefaultHighPassPosition();
+
     // The preset bar prepares from the message thread while the host may be
     // running blocks; holding the callback lock keeps the two apart.
     const juce::ScopedLock sl (getCallbackLock());
@@ -75,7 +78,6 @@ void PluginProcessor::prepareAll (double sampleRate, int maximumBlockSize)
 
     // Everything is re-applied below, so nothing that was waiting is still needed.
     pendingParameters.store (0);
-    refreshDefaultHighPassPosition();
 
     for (auto& id : parameterIds)
         if (auto* value = parameterTree.getRawParameterValue (id))

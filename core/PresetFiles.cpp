@@ -14,6 +14,7 @@ namespace PresetFiles
 
         constexpr juce::int64 staleTemporaryAgeMs = 60 * 1000;
         std::atomic<int> writesToFail { 0 };
+        std::atomic<juce::uint32> defaultWrites { 0 };
 
         bool isTemporaryName (const juce::String& fileName)
         {
@@ -26,6 +27,23 @@ namespace PresetFiles
                 return {};
 
             return folder.findChildFiles (juce::File::findFiles, false, "*" + presetExtension);
+        }
+
+        // Whether the blob's text, as far as the framework's reader takes it, is
+        // well-formed UTF-8. The reader trusts it to be: a character cut short
+        // at the end makes the XML parser run past the end of its buffer.
+        bool hasValidText (const void* data, int sizeInBytes)
+        {
+            if (sizeInBytes <= 8)
+                return true;   // the framework's reader turns it down itself
+
+            const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+            if (storedLength <= 0)
+                return true;
+
+            return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8,
+                                                          juce::jmin (sizeInBytes - 8, storedLength));
         }
 
         bool isEntry (const juce::XmlElement& child, const juce::String& key)
@@ -72,6 +90,11 @@ namespace PresetFiles
     bool isDefaultPresetFile (const juce::String& path)
     {
         return juce::File (path).getFileName().equalsIgnoreCase ("Default" + presetExtension);
+    }
+
+    juce::uint32 defaultPresetWrites()
+    {
+        return defaultWrites.load();
     }
 
     juce::String presetNameOf (const juce::String& path)
@@ -204,7 +227,7 @@ namespace PresetFiles
 
     std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes)
     {
-        if (data == nullptr || sizeInBytes <= 0)
+        if (data == nullptr || sizeInBytes <= 0 || ! hasValidText (data, sizeInBytes))
             return nullptr;
 
         return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
@@ -263,6 +286,8 @@ namespace PresetFiles
 
         if (! complete)
             temporary.deleteFile();
+        else if (isDefaultPresetFile (file.getFullPathName()))
+            ++defaultWrites;
 
         return complete;
     }

@@ -56,6 +56,10 @@ namespace PresetFiles
 
     bool isDefaultPresetFile (const juce::String& path);
 
+    // How many times this process has written a "Default" preset, so that a
+    // value read from it can tell when to read it again.
+    juce::uint32 defaultPresetWrites();
+
     // The preset's name: the file name less the extension.
     juce::String presetNameOf (const juce::String& path);
 

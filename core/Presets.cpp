@@ -86,10 +86,23 @@ void PluginProcessor::setValueInAllPresets (const juce::var& value, const juce::
             if (child->getTagName().equalsIgnoreCase (type) && firstAttributeIs (*child))
                 child->setAttribute ("value", text);
     });
+
+    // The "Default" preset has just been rewritten: the settings menu's next
+    // dispatch of the high-pass position must find the new one.
+    refreshDefaultHighPassPosition();
 }
 
 void PluginProcessor::refreshDefaultHighPassPosition()
 {
+    // Noted before the read, so that a write during the read is read again later.
+    defaultPresetWritesSeen.store (PresetFiles::defaultPresetWrites());
+
     const auto value = getDefaultPresetValue (kv_q735_hpfpos_btn, paramTag);
     defaultHighPassPosition.store ((float) value.toString().getDoubleValue());
+}
+
+void PluginProcessor::refreshDefaultHighPassPositionIfRewritten()
+{
+    if (defaultPresetWritesSeen.load() != PresetFiles::defaultPresetWrites())
+        refreshDefaultHighPassPosition();
 }

@@ -1,8 +1,8 @@
 // The state tree's settings entries and the state blob.
 #include "PluginProcessor.h"
+#include "PresetFiles.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
@@ -31,10 +31,10 @@ namespace
         if (trimmed.isEmpty())
             return false;
 
-        const auto utf8 = trimmed.toStdString();
-        char* end = nullptr;
-        const auto value = std::strtod (utf8.c_str(), &end);
-        return end != nullptr && *end == 0 && std::isfinite (value);
+        // The framework's reader: a decimal point whatever the process locale says.
+        auto end = trimmed.getCharPointer();
+        const auto value = juce::CharacterFunctions::readDoubleValue (end);
+        return end.isEmpty() && std::isfinite (value);
     }
 }
 
@@ -86,10 +86,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = PresetFiles::parseBinaryXml (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (stateTreeType))
         return;

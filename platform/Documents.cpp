@@ -21,6 +21,7 @@ namespace Platform
             return path.isNotEmpty() && juce::File::isAbsolutePath (path);
         }
 
+       #if ! (JUCE_WINDOWS || JUCE_MAC)
         // XDG_DOCUMENTS_DIR from the environment or from the user-dirs file,
         // with $HOME expanded, as the XDG user-directory convention has it.
         juce::String xdgDocumentsFolder (const juce::String& home)
@@ -56,6 +57,7 @@ namespace Platform
 
             return {};
         }
+       #endif
     }
 
     juce::File getDocumentsFolder()
@@ -63,6 +65,11 @@ namespace Platform
         if (auto overridden = readVariable (documentsFolderVariable); overridden.isNotEmpty())
             return isUsableAbsolutePath (overridden) ? juce::File (overridden) : juce::File();
 
+       #if JUCE_WINDOWS || JUCE_MAC
+        // The documents folder that every user of the machine shares.
+        const auto common = juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
+        return isUsableAbsolutePath (common.getFullPathName()) ? common : juce::File();
+       #else
         const auto home = readVariable ("HOME");
 
         if (! isUsableAbsolutePath (home) || home == "/")
@@ -72,5 +79,6 @@ namespace Platform
             return juce::File (xdg);
 
         return juce::File (home).getChildFile ("Documents");
+       #endif
     }
 }

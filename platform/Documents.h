@@ -10,8 +10,10 @@ namespace Platform
     extern const char* const documentsFolderVariable;
 
     // The documents folder under which the maker's folder lives: the
-    // variable above when set, else the user's documents folder (XDG, then
-    // $HOME/Documents). An empty File when there is no such folder (for
-    // example when HOME is not set); callers then store nothing.
+    // variable above when set; else, on Windows and macOS, the documents
+    // folder shared by all users of the machine, and elsewhere the user's
+    // documents folder (XDG, then $HOME/Documents). An empty File when there
+    // is no such folder (for example when HOME is not set on Linux); callers
+    // then store nothing.
     juce::File getDocumentsFolder();
 }

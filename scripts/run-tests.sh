@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Editor tests need an X display; when
-# DISPLAY is not set, a virtual one is started for the run.
+# Installs what is missing, builds everything and runs every test. Editor tests
+# need an X display; when DISPLAY is not set, a virtual one is started for the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+scripts/install-packages.sh
 
 jobs="$(nproc)"
 

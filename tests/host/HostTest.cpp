@@ -6,6 +6,8 @@
 //                                     its name, version and parameter count
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include "tests/unit/WindowSupport.h"
 #include "tests/unit/X11Atoms.h"
@@ -119,6 +121,37 @@ TEST_F (HostTest, ShowsItsFortyOneParametersWithTheirTexts)
 
     ASSERT_NE (instance.getBypassParameter(), nullptr);
     EXPECT_EQ (instance.getBypassParameter()->getName (100), "Bypass");
+}
+
+TEST_F (HostTest, ItsOneProgramHasAName)
+{
+    // The program list is asked for through the module's own unit interface,
+    // as VST3 hosts and the SDK's validator do.
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override   { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+
+    plugin.instance->getExtensions (finder);
+    ASSERT_NE (finder.component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (finder.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)),
+               Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+
+    Steinberg::Vst::String128 name {};
+    EXPECT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
+               "Q735 Velmora");
+
+    units->release();
 }
 
 TEST_F (HostTest, AcceptsMonoAndStereoOnly)

@@ -197,3 +197,64 @@ TEST_F (DispatchTest, EveryCallMarksThePresetWhileTheTimerRuns)
     EXPECT_EQ (processor->presetModified.load(), 1);
     processor->stopPresetModifiedTimer();
 }
+
+TEST_F (DispatchTest, TheSettingsMenuMovesTheHighPassAtOnce)
+{
+    const auto input = TestSupport::noise<float> (2, 8192);
+    clockFollowsAudio = false;
+
+    // Where the high-pass sits around the saturation is heard with the Hammer driven.
+    const auto render = [this, &input]
+    {
+        set ("kv_q735_hpactv_btn", 1.0f);
+        set ("kv_q735_hpf_sldr", 12.0f);
+        set ("kv_q735_hammeractv_btn", 1.0f);
+        set ("kv_q735_voicing_sldr", 50.0f);
+        DriftSource::seed (7);
+        return processInBlocks (input, 512);
+    };
+
+    // "Pre Hammer" as the settings menu chooses it: every preset file, the
+    // instance's state, then dispatch.
+    processor->setValueInAllPresets (0, kv_q735_hpfpos_btn, paramTag);
+    processor->setTreeValue (0, kv_q735_hpfpos_btn, paramTag);
+    processor->parameterChanged (kv_q735_hpfpos_btn, 0.0f);
+    EXPECT_EQ (processor->parameterMirror.hpfpos.load(), 0.0f);
+    const auto switched = render();
+
+    // A new instance starts with the position of the rewritten "Default" preset.
+    processor = std::make_unique<PluginProcessor>();
+    prepare();
+    ASSERT_EQ (processor->parameterMirror.hpfpos.load(), 0.0f);
+    const auto expected = render();
+
+    // The two run the same audio through the same settings; only the order of
+    // floating-point work in the two instances' histories may differ.
+    auto difference = switched;
+
+    for (int channel = 0; channel < 2; ++channel)
+        difference.addFrom (channel, 0, expected, channel, 0, input.getNumSamples(), -1.0f);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_LT (juce::Decibels::gainToDecibels (difference.getRMSLevel (channel, 0, input.getNumSamples())
+                                                   / expected.getRMSLevel (channel, 0, input.getNumSamples())), -60.0f)
+            << "channel " << channel;
+}
+
+TEST_F (DispatchTest, ARewrittenDefaultPresetMovesTheHighPassAtTheNextDispatch)
+{
+    // The "Default" preset rewritten by other code of the plug-in, such as the preset bar.
+    const auto defaultPreset = juce::File (processor->presetFolder).getChildFile ("Default.Q735Preset");
+    auto xml = PresetFiles::readPreset (defaultPreset);
+    ASSERT_NE (xml, nullptr);
+
+    for (auto* child : xml->getChildIterator())
+        if (child->getStringAttribute ("id") == kv_q735_hpfpos_btn)
+            child->setAttribute ("value", 0);
+
+    ASSERT_TRUE (PresetFiles::writePresetBlob (*xml, defaultPreset));
+
+    tickMeters();
+    processor->parameterChanged (kv_q735_hpfpos_btn, 1.0f);
+    EXPECT_EQ (processor->parameterMirror.hpfpos.load(), 0.0f);
+}

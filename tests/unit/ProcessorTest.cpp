@@ -69,7 +69,7 @@ TEST (Processor, TrivialAnswers)
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Q735 Velmora");
     EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
     EXPECT_EQ (processor.getBypassParameter(), processor.parameterTree.getParameter ("kv_q735_bypass_btn"));
     EXPECT_EQ (processor.getBusCount (true), 1);

@@ -1,4 +1,7 @@
 #include "ProcessorFixture.h"
+#include "core/PresetFiles.h"
+
+#include <clocale>
 
 namespace
 {
@@ -30,6 +33,33 @@ namespace
         juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), blob);
         return blob;
     }
+
+    // Switches the process to a locale that writes numbers with a decimal
+    // comma, as hosts do with the user's locale, and back at the end.
+    class DecimalCommaLocale
+    {
+    public:
+        DecimalCommaLocale() : previous (std::setlocale (LC_ALL, nullptr))
+        {
+            for (auto* candidate : { "de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8" })
+            {
+                if (std::setlocale (LC_ALL, candidate) != nullptr && std::string (std::localeconv()->decimal_point) == ",")
+                {
+                    name = candidate;
+                    return;
+                }
+            }
+
+            std::setlocale (LC_ALL, previous.c_str());
+        }
+
+        ~DecimalCommaLocale()   { std::setlocale (LC_ALL, previous.c_str()); }
+
+        std::string name;
+
+    private:
+        std::string previous;
+    };
 
     class StateTest : public ProcessorFixture
     {
@@ -299,4 +329,62 @@ TEST_F (StateTest, TheModifiedMarkBecomesTheRedDotOnTheTimer)
     processor->timerCallback (0);
     EXPECT_EQ ((int) processor->getTreeValue (redDotStateKey, extraTag), 0);
     processor->stopPresetModifiedTimer();
+}
+
+TEST_F (StateTest, NumbersReadTheSameUnderADecimalCommaLocale)
+{
+    DecimalCommaLocale locale;
+
+    if (locale.name.empty())
+        GTEST_SKIP() << "no decimal-comma locale is installed (scripts/install-packages.sh generates de_DE.UTF-8)";
+
+    const auto stored = blobOf ("<Q735><PARAM id=\"kv_q735_eq2gain_sldr\" value=\"-4.5\"/>"
+                                "<PARAM id=\"kv_q735_mix_sldr\" value=\"37.0\"/></Q735>");
+
+    // A saved session...
+    load (stored);
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_eq2gain_sldr"), -4.5f) << locale.name;
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 37.0f) << locale.name;
+
+    const auto saved = stateOf (*processor);
+    EXPECT_TRUE (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) lengthWord (saved))
+                     .contains ("<PARAM id=\"kv_q735_eq2gain_sldr\" value=\"-4.5\"/>"));
+
+    // ...and the preset file that a new instance starts from.
+    const auto defaultPreset = juce::File (processor->presetFolder).getChildFile ("Default.Q735Preset");
+    ASSERT_TRUE (defaultPreset.replaceWithData (stored.getData(), stored.getSize()));
+
+    PluginProcessor fresh;
+    for (auto [id, value] : { std::pair { "kv_q735_eq2gain_sldr", -4.5f }, std::pair { "kv_q735_mix_sldr", 37.0f } })
+    {
+        auto* parameter = fresh.parameterTree.getParameter (id);
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), value) << id << " under " << locale.name;
+    }
+}
+
+TEST_F (StateTest, TextThatIsNotUtf8IsRejected)
+{
+    set ("kv_q735_mix_sldr", 20.0f);
+    const auto valid = stateOf (*processor);
+
+    // Each blob is exactly as long as its bytes, so a reader that runs past its end is caught.
+    struct Rejected { const char* what; std::string bytes; };
+    const Rejected cases[] = {
+        { "a text that ends inside a character", std::string ("VC2!\x0c\0\0\0<Q735><PAR\xe1M", 20) },
+        { "a stray continuation byte", std::string ("VC2!\x37\0\0\0<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"30\"/>\x80</Q735>\0", 64) },
+        { "a lead byte without its continuation", std::string ("VC2!\x37\0\0\0<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"30\"/>\xc3</Q735>\0", 64) },
+    };
+
+    for (auto& c : cases)
+    {
+        const juce::MemoryBlock blob (c.bytes.data(), c.bytes.size());
+        load (blob);
+        EXPECT_EQ (stateOf (*processor), valid) << c.what;
+        EXPECT_EQ (PresetFiles::parseBinaryXml (blob.getData(), (int) blob.getSize()), nullptr) << c.what;
+    }
+
+    // The same text without the damage loads.
+    const std::string good ("VC2!\x36\0\0\0<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"30\"/></Q735>\0", 63);
+    load (juce::MemoryBlock (good.data(), good.size()));
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 30.0f);
 }
