@@ -240,6 +240,7 @@ TEST_F (HostTest, StateSavedThroughTheHostRestoresInANewInstance)
 
 TEST_F (HostTest, OpensResizesAndClosesItsWindowWhileAudioRuns)
 {
+    const TestSupport::DisplayLock displayLock;
     auto& instance = *plugin.instance;
     instance.enableAllBuses();
     instance.prepareToPlay (44100.0, 512);

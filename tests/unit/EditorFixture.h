@@ -26,11 +26,20 @@ namespace TestSupport
 class EditorFixture : public ProcessorFixture
 {
 protected:
+    void SetUp() override
+    {
+        if (displayLock == nullptr)
+            displayLock = std::make_unique<TestSupport::DisplayLock>();
+
+        ProcessorFixture::SetUp();
+    }
+
     void TearDown() override
     {
         closeEditor();
         TestSupport::pumpMessages (20);
         ProcessorFixture::TearDown();
+        displayLock.reset();
     }
 
     PluginEditor& openEditor()
@@ -57,6 +66,7 @@ protected:
         }
     }
 
+    std::unique_ptr<TestSupport::DisplayLock> displayLock;
     PluginEditor* editor = nullptr;
     std::unique_ptr<TestSupport::HostWindow> window;
 };

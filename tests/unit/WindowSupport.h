@@ -7,8 +7,23 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstdlib>
+
 namespace TestSupport
 {
+    // Tests that open windows share the display's pointer and keyboard focus,
+    // so test processes running side by side take turns: each holds this for
+    // as long as its windows are open.
+    class DisplayLock
+    {
+    public:
+        DisplayLock()   { lock.enter(); }
+        ~DisplayLock()  { lock.exit(); }
+
+    private:
+        juce::InterProcessLock lock { "velmora-display-" + juce::String (std::getenv ("DISPLAY")).retainCharacters ("0123456789") };
+    };
+
     // Lets the message loop run: timers, repaints, asynchronous calls.
     inline void pumpMessages (int milliseconds = 50)
     {
