@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PresetFiles.h"
+#include "../editor/PluginEditor.h"
 
 #include <cmath>
 
@@ -68,7 +69,7 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginEditor (*this);
 }
 
 void PluginProcessor::updateHostInfo()

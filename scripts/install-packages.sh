@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config
     juce-modules-source
     libgtest-dev libbenchmark-dev
-    xvfb xauth x11-utils
+    xvfb xauth x11-utils libx11-dev libxtst-dev
     locales
 )
 

@@ -14,7 +14,7 @@ cmake --build build --parallel "$jobs"
 xvfb_pid=""
 if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=":97"
-    Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 1920x1600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
     trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
     sleep 1

@@ -9,9 +9,14 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include "tests/unit/WindowSupport.h"
+#include "tests/unit/X11Atoms.h"
+
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 namespace
 {
@@ -233,6 +238,68 @@ TEST_F (HostTest, StateSavedThroughTheHostRestoresInANewInstance)
     }
 }
 
+TEST_F (HostTest, OpensResizesAndClosesItsWindowWhileAudioRuns)
+{
+    const TestSupport::DisplayLock displayLock;
+    auto& instance = *plugin.instance;
+    instance.enableAllBuses();
+    instance.prepareToPlay (44100.0, 512);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        while (running.load())
+        {
+            buffer.clear();
+            {
+                const juce::ScopedLock sl (instance.getCallbackLock());
+                instance.processBlock (buffer, midi);
+            }
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    const auto designRatio = 240.0 / 689.0;
+
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        {
+            TestSupport::HostWindow window (*editor);
+            TestSupport::pumpMessages (300);
+
+            EXPECT_EQ (editor->getWidth(), 240);
+            EXPECT_EQ (editor->getHeight(), 689);
+
+            // The host asks for a size of another shape; the plug-in holds its own.
+            editor->setSize (300, 900);
+            TestSupport::pumpMessages (300);
+            EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), designRatio, 0.005)
+                << editor->getWidth() << " x " << editor->getHeight();
+            EXPECT_EQ (editor->getWidth(), 300);
+
+            editor.reset();
+            TestSupport::pumpMessages (100);
+        }
+
+        TestSupport::pumpMessages (100);
+    }
+
+    running = false;
+    audio.join();
+    instance.releaseResources();
+    EXPECT_GT (blocks.load(), 0);
+}
+
 int main (int argc, char** argv)
 {
     // The plug-in writes its presets under this folder; keep them away from the user's.
@@ -245,6 +312,8 @@ int main (int argc, char** argv)
 
     const juce::File documents (pattern);
     setenv ("VELMORA_DOCUMENTS_DIR", documents.getFullPathName().toRawUTF8(), 0);
+
+    TestSupport::internWindowManagerAtoms();
 
     int result = 0;
     {

@@ -1,10 +1,12 @@
 // Runs the unit tests with the framework initialised and the documents folder
 // pointed at a fresh temporary folder, so no test touches a user's files.
+// Editor tests open real windows on the X display named by DISPLAY.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include "platform/Documents.h"
 #include "TestSupport.h"
+#include "X11Atoms.h"
 
 #include <cstdlib>
 
@@ -21,6 +23,8 @@ int main (int argc, char** argv)
 
     const juce::File folder (pattern);
     setenv (Platform::documentsFolderVariable, folder.getFullPathName().toRawUTF8(), 1);
+
+    TestSupport::internWindowManagerAtoms();
 
     int result = 0;
     {

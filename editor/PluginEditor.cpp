@@ -1,0 +1,437 @@
+#include "PluginEditor.h"
+#include "../core/PluginProcessor.h"
+#include "../core/PresetFiles.h"
+#include "../platform/Documents.h"
+
+#include <BinaryData.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+    constexpr int designWidth = 240, designHeight = 689;
+    const float designRatio = (float) designWidth / (float) designHeight;
+
+    constexpr int launchedViewerTimer = 1;
+
+    // A stored size is accepted when its ratio is within 5 % of the design
+    // ratio; it is then held within the resize limits before it becomes a
+    // whole number of pixels.
+    juce::Point<int> restoredSize (const juce::var& storedWidth, const juce::var& storedHeight, juce::Point<int> maximum)
+    {
+        const auto w = (float) (double) storedWidth;
+        const auto h = (float) (double) storedHeight;
+
+        if (! (w > 0.0f && h > 0.0f))
+            return { designWidth, designHeight };
+
+        const auto ratio = w / h;
+
+        if (! (ratio > designRatio * 0.95f && ratio < designRatio * 1.05f))
+            return { designWidth, designHeight };
+
+        return { (int) juce::jlimit ((float) designWidth, (float) maximum.x, w),
+                 (int) juce::jlimit ((float) designHeight, (float) maximum.y, h) };
+    }
+
+    // The largest window: 90 % of the area that all displays offer, never
+    // below the design size.
+    juce::Point<int> maximumSize()
+    {
+        const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+        return { juce::jmax (designWidth, (int) ((float) area.getWidth() * 0.9f)),
+                 juce::jmax (designHeight, (int) ((float) area.getHeight() * 0.9f)) };
+    }
+
+    bool isRegularFile (const juce::String& path)
+    {
+        struct stat info;
+        return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
+    bool firstAttributeIs (const juce::XmlElement& element, const juce::String& id)
+    {
+        return element.getNumAttributes() > 0 && element.getAttributeValue (0) == id;
+    }
+}
+
+PluginEditor::PluginEditor (PluginProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse),
+      panel (processorToUse),
+      aboutBox (processorToUse),
+      processor (&processorToUse)
+{
+    launchCommand = [this] (const juce::StringArray& command) { launchDetached (command); };
+
+    auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::Lato_Medium_ttf, (size_t) BinaryData::Lato_Medium_ttfSize);
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (typeface);
+    getLookAndFeel().setDefaultSansSerifTypeface (typeface);
+
+    initialiseUserGuidePaths();
+    initialiseBackgroundAndSize();
+    setupSettingsButton();
+
+    addChildComponent (aboutBox);
+
+    startTimer (0, 100);
+
+    processor->setTreeValue (JucePlugin_VersionString, versionKey, extraTag);
+
+    addMouseListener (this, true);
+}
+
+PluginEditor::~PluginEditor()
+{
+    settingsMenu.clear();
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    // The dialog's code lives in this module, which the host may unload once
+    // the window is gone.
+    if (auto* dialog = warningDialog.getComponent())
+        delete dialog;
+
+    removeMouseListener (this);
+    settingsButton.setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void PluginEditor::initialiseUserGuidePaths()
+{
+    juce::String* const paths[] = { &userGuideEn, &userGuideDe, &userGuideJa };
+    const char* const languages[] = { "EN", "DE", "JA" };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto documents = Platform::getDocumentsFolder();
+
+        *paths[i] = documents == juce::File()
+                      ? juce::String()
+                      : documents.getChildFile ("Korvane/Q735 Velmora/User Guides/Q735 Velmora User Guide-" + juce::String (languages[i]) + ".pdf")
+                                 .getFullPathName();
+    }
+}
+
+void PluginEditor::initialiseBackgroundAndSize()
+{
+    background = juce::ImageCache::getFromMemory (BinaryData::_Q735_background_png, BinaryData::_Q735_background_pngSize);
+
+    const auto maximum = maximumSize();
+    const auto size = restoredSize (processor->getTreeValue (widthKey, extraTag),
+                                    processor->getTreeValue (heightKey, extraTag),
+                                    maximum);
+
+    setSize (size.x, size.y);
+    setResizable (true, true);
+    setResizeLimits (designWidth, designHeight, maximum.x, maximum.y);
+
+    if (auto* sizeRule = getConstrainer())
+        sizeRule->setFixedAspectRatio ((double) designRatio);
+
+    addAndMakeVisible (panel);
+}
+
+void PluginEditor::setupSettingsButton()
+{
+    settingsButton.setToggleable (true);
+    settingsButton.setLookAndFeel (&settingsButtonLook);
+    settingsButton.addListener (this);
+    addAndMakeVisible (settingsButton);
+}
+
+//==============================================================================
+void PluginEditor::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto fw = (float) w, fh = (float) h;
+
+    panel.setBounds (0, 0, w, h);
+    aboutBox.setBounds (0, (int) (fh * 0.25f), w, (int) (fh * 0.5f));
+    settingsButton.setBounds ((int) (fw * 213.0f / 240.0f), (int) (fh * 2.5f / 689.0f),
+                              (int) (fw * 23.0f / 240.0f), (int) (fh * 19.0f / 689.0f));
+    settingsButtonLook.setSizes ((float) settingsButton.getWidth(), (float) settingsButton.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    const auto area = getLocalBounds().toFloat();
+
+    if (aboutShown == 0)
+    {
+        g.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
+    }
+    else
+    {
+        if (aboutBackdrop.isValid())
+            g.drawImage (aboutBackdrop, area, juce::RectanglePlacement::stretchToFit);
+
+        g.setColour (aboutVeilColour);
+        g.setOpacity (0.2f);
+        g.fillAll();
+    }
+
+    // After the preset bar loaded or overwrote a preset, bring the panel's
+    // derived controls and the stored settings up to date.
+    if (panel.presetBar.refreshRequested != 0)
+    {
+        panel.syncSteppedFrequencies();
+        panel.presetBar.refreshRequested = 0;
+        processor->setTreeValue (getWidth(), widthKey, extraTag);
+        processor->setTreeValue (getHeight(), heightKey, extraTag);
+
+        const auto peak = (int) processor->getTreeValue (ioMeterModeKey, extraTag) != 0;
+        panel.meterModeInButton.setToggleState (peak, juce::sendNotification);
+        panel.meterModeOutButton.setToggleState (peak, juce::sendNotification);
+
+        panel.presetBar.storeRedDotState();
+    }
+}
+
+int PluginEditor::getControlParameterIndex (juce::Component& component)
+{
+    if (auto* parameter = processor->parameterTree.getParameter (component.getName()))
+        return parameter->getParameterIndex();
+
+    return -1;
+}
+
+//==============================================================================
+void PluginEditor::timerCallback (int timerID)
+{
+    if (timerID == launchedViewerTimer)
+    {
+        for (int i = launchedViewers.size(); --i >= 0;)
+            if (! launchedViewers.getUnchecked (i)->isRunning())   // reaps a finished child
+                launchedViewers.remove (i);
+
+        if (launchedViewers.isEmpty())
+            stopTimer (launchedViewerTimer);
+
+        return;
+    }
+
+    if (timerID != 0 || aboutShown == aboutShownApplied)
+        return;
+
+    setAboutVisible (aboutShown != 0);
+    aboutShownApplied = aboutShown;
+    repaint();
+}
+
+void PluginEditor::setAboutVisible (bool shouldBeVisible)
+{
+    aboutBox.setVisible (shouldBeVisible);
+    settingsButton.setVisible (! shouldBeVisible);
+    panel.setVisible (! shouldBeVisible);
+}
+
+void PluginEditor::mouseDown (const juce::MouseEvent&)
+{
+    if (aboutShown != 0 && ! aboutBox.link.isMouseOver (false))
+        aboutShown = 0;
+}
+
+void PluginEditor::openAboutBox()
+{
+    const auto bounds = getLocalBounds();
+    const auto snapshot = createComponentSnapshot (bounds, true, 1.0f);
+
+    aboutShown = 1;
+
+    aboutBackdrop = snapshot.createCopy();
+    juce::ImageConvolutionKernel kernel (7);
+    kernel.createGaussianBlur (3.0f);
+    kernel.applyToImage (aboutBackdrop, snapshot, bounds);
+}
+
+//==============================================================================
+void PluginEditor::buttonClicked (juce::Button* button)
+{
+    if (button != &settingsButton)
+        return;
+
+    rebuildSettingsMenu();
+
+    // The editor may be gone when the menu reports back: the destructor
+    // dismisses an open menu, and that result arrives later.
+    settingsMenu.showMenuAsync (juce::PopupMenu::Options(),
+                                [safeThis = juce::Component::SafePointer<PluginEditor> (this)] (int result)
+                                {
+                                    if (safeThis != nullptr)
+                                        safeThis->handleSettingsMenuResult (result);
+                                });
+}
+
+const juce::PopupMenu& PluginEditor::rebuildSettingsMenu()
+{
+    const auto labels = (int) processor->getDefaultPresetValue (labelModeKey, extraTag);
+    const auto position = (int) processor->getDefaultPresetValue (kv_q735_hpfpos_btn, paramTag);
+
+    settingsMenu.clear();
+    settingsMenu.addItem (aboutItem, "About");
+
+    juce::PopupMenu guides;
+    guides.addItem (englishGuideItem, "English");
+    guides.addItem (germanGuideItem, "German");
+    guides.addItem (japaneseGuideItem, "Japanese");
+    settingsMenu.addSubMenu ("User Guide", guides);
+
+    settingsMenu.addItem (labelsItem, labels != 0 ? "Show Labels: ON" : "Show Labels: OFF", true, true);
+
+    juce::PopupMenu highPass;
+
+    if (position == 0 || position == 1)
+    {
+        highPass.addItem (preHammerItem, "Pre Hammer", true, position == 0);
+        highPass.addItem (postHammerItem, "Post Hammer", true, position == 1);
+    }
+
+    settingsMenu.addSubMenu ("HPF", highPass);
+    settingsMenu.addItem (defaultSizeItem, "Set Default Size");
+
+    return settingsMenu;
+}
+
+void PluginEditor::handleSettingsMenuResult (int result)
+{
+    switch (result)
+    {
+        case aboutItem:
+            processor->updateHostInfo();
+            openAboutBox();
+            break;
+
+        case englishGuideItem:  openUserGuide (userGuideEn); break;
+        case germanGuideItem:   openUserGuide (userGuideDe); break;
+        case japaneseGuideItem: openUserGuide (userGuideJa); break;
+
+        case defaultSizeItem:
+            saveSizeAsDefault ((float) getWidth(), (float) getHeight());
+            panel.storeEditorSize();
+            break;
+
+        case labelsItem:
+        {
+            const juce::var shown (! (bool) processor->getDefaultPresetValue (labelModeKey, extraTag));
+            processor->setValueInAllPresets (shown, labelModeKey, extraTag);
+            processor->setTreeValue (shown, labelModeKey, extraTag);
+            panel.applyLabelSetting();
+            break;
+        }
+
+        case postHammerItem:
+        case preHammerItem:
+        {
+            const auto position = result == postHammerItem ? 1 : 0;
+            processor->setValueInAllPresets (position, kv_q735_hpfpos_btn, paramTag);
+            processor->setTreeValue (position, kv_q735_hpfpos_btn, paramTag);
+            processor->parameterChanged (kv_q735_hpfpos_btn, (float) position);
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void PluginEditor::openUserGuide (const juce::String& path)
+{
+    if (isRegularFile (path))
+        launchCommand ({ "xdg-open", path });
+    else
+        showMissingFileWarning();
+}
+
+void PluginEditor::launchDetached (const juce::StringArray& command)
+{
+    auto viewer = std::make_unique<juce::ChildProcess>();
+
+    if (viewer->start (command, 0))
+    {
+        launchedViewers.add (viewer.release());
+        startTimer (launchedViewerTimer, 1000);
+    }
+}
+
+void PluginEditor::showMissingFileWarning()
+{
+    auto message = std::make_unique<juce::Label>();
+    message->setText ("File does not exist!", juce::dontSendNotification);
+    message->setJustificationType (juce::Justification::centred);
+    message->setColour (juce::Label::textColourId, juce::Colour (0xfff5f5f5));
+    message->setSize (300, 200);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "WARNING";
+    options.dialogBackgroundColour = juce::Colour (0xff555555);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.useBottomRightCornerResizer = false;
+    options.componentToCentreAround = nullptr;
+    options.content.setOwned (message.release());
+
+    if (auto* previous = warningDialog.getComponent())
+        delete previous;
+
+    warningDialog = options.launchAsync();
+}
+
+void PluginEditor::saveSizeAsDefault (float width, float height)
+{
+    // Only the file that the rest of the plug-in reads as "Default" is changed,
+    // and only when it holds a state.
+    const auto list = PresetFiles::moveDefaultFirst (PresetFiles::findPresetFiles (processor->presetFolder, {}));
+
+    if (list.isEmpty() || ! PresetFiles::isDefaultPresetFile (list[0]))
+        return;
+
+    const juce::File file (list[0]);
+    auto root = PresetFiles::readPreset (file);
+
+    if (root == nullptr || ! PresetFiles::hasRootType (*root))
+        return;
+
+    bool hasExtra = false;
+
+    for (auto* child : root->getChildIterator())
+        hasExtra = hasExtra || child->getTagName().equalsIgnoreCase (extraTag);
+
+    if (! hasExtra)
+        root->createNewChildElement (extraTag);
+
+    bool foundWidth = false, foundHeight = false;
+
+    for (auto* child : root->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase (extraTag))
+            continue;
+
+        if (firstAttributeIs (*child, widthKey))
+        {
+            child->setAttribute ("value", (double) width);
+            foundWidth = true;
+        }
+
+        if (firstAttributeIs (*child, heightKey))
+        {
+            child->setAttribute ("value", (double) height);
+            foundHeight = true;
+        }
+    }
+
+    const auto addEntry = [&root] (const juce::String& id, int value)
+    {
+        auto* entry = root->createNewChildElement (extraTag);
+        entry->setAttribute ("id", id);
+        entry->setAttribute ("value", value);
+    };
+
+    if (! foundWidth)
+        addEntry (widthKey, designWidth);
+
+    if (! foundHeight)
+        addEntry (heightKey, designHeight);
+
+    PresetFiles::writePresetBlob (*root, file);
+}

@@ -1,0 +1,72 @@
+// Opens the plug-in's editor as a host's wrapper does: asked for through
+// createEditorIfNeeded, placed in a window of its own on the desktop, and
+// announced to the processor before it is deleted.
+#pragma once
+
+#include "ProcessorFixture.h"
+#include "WindowSupport.h"
+#include "editor/PluginEditor.h"
+
+namespace TestSupport
+{
+    // Writes what the component draws to screenshots/<name>.png in the build folder.
+    inline juce::File saveScreenshot (juce::Component& component, const juce::String& name)
+    {
+        const auto file = juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots").getChildFile (name + ".png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+
+        const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+        return file;
+    }
+}
+
+class EditorFixture : public ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (displayLock == nullptr)
+            displayLock = std::make_unique<TestSupport::DisplayLock>();
+
+        ProcessorFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        closeEditor();
+        TestSupport::pumpMessages (20);
+        ProcessorFixture::TearDown();
+        displayLock.reset();
+    }
+
+    PluginEditor& openEditor()
+    {
+        closeEditor();
+
+        auto* created = processor->createEditorIfNeeded();
+        editor = dynamic_cast<PluginEditor*> (created);
+        EXPECT_NE (editor, nullptr);
+
+        window = std::make_unique<TestSupport::HostWindow> (*created);
+        TestSupport::pumpMessages();
+        return *editor;
+    }
+
+    void closeEditor()
+    {
+        if (editor != nullptr)
+        {
+            processor->editorBeingDeleted (editor);
+            delete editor;
+            editor = nullptr;
+            window.reset();
+        }
+    }
+
+    std::unique_ptr<TestSupport::DisplayLock> displayLock;
+    PluginEditor* editor = nullptr;
+    std::unique_ptr<TestSupport::HostWindow> window;
+};

@@ -1,0 +1,171 @@
+// The user guides: where the window looks for them, how it opens one, and the
+// warning it shows when one is missing.
+#include "EditorFixture.h"
+
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+    // Children of this process that have finished but were never waited for.
+    int zombieChildren()
+    {
+        int count = 0;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        {
+            // (Files under /proc report no length, so read them as a stream.)
+            std::ifstream stream (entry.getFile().getChildFile ("stat").getFullPathName().toStdString());
+            std::string text;
+            std::getline (stream, text);
+            const auto fields = juce::StringArray::fromTokens (juce::String (text).fromLastOccurrenceOf (")", false, false).trim(), true);
+
+            if (fields.size() > 2 && fields[0] == "Z" && fields[1].getIntValue() == (int) getpid())
+                ++count;
+        }
+
+        return count;
+    }
+
+    class UserGuides : public EditorFixture
+    {
+    protected:
+        PluginEditor& openRecordingEditor()
+        {
+            auto& e = openEditor();
+            e.launchCommand = [this] (const juce::StringArray& command) { launched.add (command.joinIntoString ("|")); };
+            return e;
+        }
+
+        juce::File guideFolder() const
+        {
+            return TestSupport::documentsFolder().getChildFile ("Korvane/Q735 Velmora/User Guides");
+        }
+
+        static juce::DialogWindow* findWarning()
+        {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                    if (dialog->getName() == "WARNING")
+                        return dialog;
+
+            return nullptr;
+        }
+
+        juce::StringArray launched;
+    };
+}
+
+TEST_F (UserGuides, LiveInTheDocumentsFolder)
+{
+    auto& e = openEditor();
+    const auto base = guideFolder().getFullPathName() + "/Q735 Velmora User Guide-";
+
+    EXPECT_EQ (e.userGuideEn, base + "EN.pdf");
+    EXPECT_EQ (e.userGuideDe, base + "DE.pdf");
+    EXPECT_EQ (e.userGuideJa, base + "JA.pdf");
+}
+
+TEST_F (UserGuides, HaveNoPathWithoutADocumentsFolder)
+{
+    const juce::String saved (std::getenv (Platform::documentsFolderVariable));
+    setenv (Platform::documentsFolderVariable, "not/absolute", 1);
+    auto& e = openRecordingEditor();
+    setenv (Platform::documentsFolderVariable, saved.toRawUTF8(), 1);
+
+    EXPECT_TRUE (e.userGuideEn.isEmpty() && e.userGuideDe.isEmpty() && e.userGuideJa.isEmpty());
+
+    e.handleSettingsMenuResult (PluginEditor::englishGuideItem);
+    EXPECT_TRUE (launched.isEmpty());
+    EXPECT_NE (e.getWarningDialog(), nullptr);
+}
+
+TEST_F (UserGuides, OpensAnExistingFileWithItsPathAsOneArgument)
+{
+    guideFolder().createDirectory();
+    const auto odd = guideFolder().getChildFile ("it's \"odd\"; $(touch pwned) `x`.pdf");
+    ASSERT_TRUE (odd.replaceWithText ("%PDF"));
+    ASSERT_TRUE (guideFolder().getChildFile ("Q735 Velmora User Guide-DE.pdf").replaceWithText ("%PDF"));
+
+    auto& e = openRecordingEditor();
+    e.userGuideEn = odd.getFullPathName();
+
+    e.handleSettingsMenuResult (PluginEditor::englishGuideItem);
+    e.handleSettingsMenuResult (PluginEditor::germanGuideItem);
+
+    ASSERT_EQ (launched.size(), 2);
+    EXPECT_EQ (launched[0], "xdg-open|" + odd.getFullPathName());
+    EXPECT_EQ (launched[1], "xdg-open|" + e.userGuideDe);
+    EXPECT_EQ (e.getWarningDialog(), nullptr);
+}
+
+TEST_F (UserGuides, RunsTheViewerWithoutAShell)
+{
+    // The real launcher, with a stand-in viewer that records its arguments.
+    const auto folder = TestSupport::documentsFolder().getChildFile ("viewer");
+    folder.createDirectory();
+    const auto viewer = folder.getChildFile ("xdg-open");
+    const auto record = folder.getChildFile ("arguments");
+    ASSERT_TRUE (viewer.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + record.getFullPathName() + "\"\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (viewer.setExecutePermission (true));
+
+    guideFolder().createDirectory();
+    const auto odd = guideFolder().getChildFile ("a 'b' \"c\"; $(touch pwned).pdf");
+    ASSERT_TRUE (odd.replaceWithText ("%PDF"));
+
+    const juce::String path (std::getenv ("PATH"));
+    setenv ("PATH", (folder.getFullPathName() + ":" + path).toRawUTF8(), 1);
+
+    auto& e = openEditor();
+    e.userGuideJa = odd.getFullPathName();
+    e.handleSettingsMenuResult (PluginEditor::japaneseGuideItem);
+
+    for (int i = 0; i < 100 && ! record.existsAsFile(); ++i)
+        TestSupport::pumpMessages (20);
+
+    setenv ("PATH", path.toRawUTF8(), 1);
+
+    EXPECT_EQ (record.loadFileAsString(), "1\n" + odd.getFullPathName() + "\n");
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+
+    // The finished viewer is waited for while the window stays open.
+    for (int i = 0; i < 150 && zombieChildren() > 0; ++i)
+        TestSupport::pumpMessages (20);
+
+    EXPECT_EQ (zombieChildren(), 0);
+}
+
+TEST_F (UserGuides, WarnsWhenTheGuideIsMissingOrNotAFile)
+{
+    guideFolder().getChildFile ("folder.pdf").createDirectory();
+
+    const juce::String paths[] = {
+        guideFolder().getChildFile ("missing.pdf").getFullPathName(),
+        guideFolder().getChildFile ("folder.pdf").getFullPathName(),
+        juce::String()
+    };
+
+    for (auto& path : paths)
+    {
+        SCOPED_TRACE (path);
+        auto& e = openRecordingEditor();
+        e.userGuideEn = path;
+        e.handleSettingsMenuResult (PluginEditor::englishGuideItem);
+        TestSupport::pumpMessages();
+
+        EXPECT_TRUE (launched.isEmpty());
+        auto* dialog = findWarning();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog, e.getWarningDialog());
+
+        auto* label = dynamic_cast<juce::Label*> (dialog->getContentComponent());
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (label->getText(), "File does not exist!");
+
+        // Closing the window closes the dialog with it.
+        closeEditor();
+        TestSupport::pumpMessages();
+        EXPECT_EQ (findWarning(), nullptr);
+    }
+}

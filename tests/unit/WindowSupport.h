@@ -1,0 +1,98 @@
+// Real windows for tests: a top-level window that holds an editor as a
+// host's frame does, the message loop, and pointer input through the X server.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdlib>
+
+namespace TestSupport
+{
+    // Tests that open windows share the display's pointer and keyboard focus,
+    // so test processes running side by side take turns: each holds this for
+    // as long as its windows are open.
+    class DisplayLock
+    {
+    public:
+        DisplayLock()   { lock.enter(); }
+        ~DisplayLock()  { lock.exit(); }
+
+    private:
+        juce::InterProcessLock lock { "velmora-display-" + juce::String (std::getenv ("DISPLAY")).retainCharacters ("0123456789") };
+    };
+
+    // Lets the message loop run: timers, repaints, asynchronous calls.
+    inline void pumpMessages (int milliseconds = 50)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    // Moves the pointer and presses (and releases) the left button through the
+    // X server, so the event reaches the window as a user's click does.
+    inline void pointerTo (juce::Point<int> screenPosition)
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+            XFlush (display);
+            XCloseDisplay (display);
+        }
+
+        pumpMessages (60);
+    }
+
+    inline void pressButton (bool down)
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+            XFlush (display);
+            XCloseDisplay (display);
+        }
+
+        pumpMessages (60);
+    }
+
+    inline void clickAt (juce::Point<int> screenPosition)
+    {
+        pointerTo (screenPosition);
+        pressButton (true);
+        pressButton (false);
+    }
+
+    // The top-level window that holds an editor and follows its size.
+    class HostWindow : public juce::Component
+    {
+    public:
+        explicit HostWindow (juce::Component& content)
+        {
+            addAndMakeVisible (content);
+            setSize (content.getWidth(), content.getHeight());
+            setOpaque (true);
+            addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+            setTopLeftPosition (20, 20);
+            setVisible (true);
+
+            // Without a window manager nothing hands out the keyboard focus;
+            // take it as a host's frame window would have it.
+            toFront (true);
+        }
+
+        ~HostWindow() override
+        {
+            removeAllChildren();
+        }
+
+        void paint (juce::Graphics& g) override            { g.fillAll (juce::Colours::black); }
+
+        void childBoundsChanged (juce::Component* child) override
+        {
+            if (child != nullptr)
+                setSize (child->getWidth(), child->getHeight());
+        }
+    };
+}
+
