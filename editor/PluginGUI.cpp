@@ -705,9 +705,10 @@ void PluginGUI::disableHoveredStages (const Section& section)
 
 void PluginGUI::enableHoveredStages (const Section& section)
 {
+    // Letting go of either key ends the gesture.
     const auto keys = input.modifierKeys();
 
-    if (keys.isCtrlDown() || keys.isAltDown())
+    if (keys.isCtrlDown() && keys.isAltDown())
         return;
 
     if (stagesEnabled (section, true))
