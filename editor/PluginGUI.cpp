@@ -327,26 +327,30 @@ void PluginGUI::setScaledBounds (int x, int y, int w, int h, juce::Component& co
     component.setBounds (sx (x), sy (y), sx (w), sy (h));
 }
 
-void PluginGUI::setScaledSliderBounds (int x, int y, int w, int h, MSlider& slider, LAFs::SliderLAF& look,
-                                       float drawWidth, float drawHeight, float centreX, float centreY)
+// Places a control and tells its look the new size; the optional drawing sizes
+// scale like the positions, without truncation.
+template <typename Control, typename Look>
+void PluginGUI::setScaledControlBounds (int x, int y, int w, int h, Control& control, Look& look,
+                                        float drawWidth, float drawHeight, float centreX, float centreY)
 {
     const auto kx = (float) getWidth() / (float) designWidth * 0.5f;
     const auto ky = (float) getHeight() / (float) designHeight * 0.5f;
 
-    setScaledBounds (x, y, w, h, slider);
-    look.setSizes ((float) slider.getWidth(), (float) slider.getHeight(),
+    setScaledBounds (x, y, w, h, control);
+    look.setSizes ((float) control.getWidth(), (float) control.getHeight(),
                    drawWidth * kx, drawHeight * ky, centreX * kx, centreY * ky);
+}
+
+void PluginGUI::setScaledSliderBounds (int x, int y, int w, int h, MSlider& slider, LAFs::SliderLAF& look,
+                                       float drawWidth, float drawHeight, float centreX, float centreY)
+{
+    setScaledControlBounds (x, y, w, h, slider, look, drawWidth, drawHeight, centreX, centreY);
 }
 
 void PluginGUI::setScaledButtonBounds (int x, int y, int w, int h, MToggleButton& button, LAFs::ButtonLAF& look,
                                        float drawWidth, float drawHeight, float centreX, float centreY)
 {
-    const auto kx = (float) getWidth() / (float) designWidth * 0.5f;
-    const auto ky = (float) getHeight() / (float) designHeight * 0.5f;
-
-    setScaledBounds (x, y, w, h, button);
-    look.setSizes ((float) button.getWidth(), (float) button.getHeight(),
-                   drawWidth * kx, drawHeight * ky, centreX * kx, centreY * ky);
+    setScaledControlBounds (x, y, w, h, button, look, drawWidth, drawHeight, centreX, centreY);
 }
 
 void PluginGUI::placeBand (Band& band, const int (*r)[4])

@@ -191,6 +191,9 @@ private:
                                 float drawWidth = 0.0f, float drawHeight = 0.0f, float centreX = 0.0f, float centreY = 0.0f);
     void setScaledButtonBounds (int x, int y, int w, int h, MToggleButton&, LAFs::ButtonLAF&,
                                 float drawWidth = 0.0f, float drawHeight = 0.0f, float centreX = 0.0f, float centreY = 0.0f);
+    template <typename Control, typename Look>
+    void setScaledControlBounds (int x, int y, int w, int h, Control&, Look&,
+                                 float drawWidth, float drawHeight, float centreX, float centreY);
     void placeBand (Band&, const int (*bounds)[4]);
 
     float nearestStep (const Band&, int frequency) const;
