@@ -528,8 +528,11 @@ TEST_F (PanelBehaviour, DrawsSwitchedOffSectionsStepModeAndValueBoxes)
         // The pointer over the stepped slider lights the value box of the
         // frequency knob below it, as if the knob itself were under the pointer.
         TestSupport::pointerTo (p.hmb.stepFreqSlider.getScreenBounds().getCentre());
-        TestSupport::pumpMessages (400);
         ASSERT_NE (p.hmb.freqLook.valueBox.getComponent(), nullptr);
+
+        for (int wait = 0; wait < 40 && p.hmb.freqLook.valueBox->getAlpha() < 0.99f; ++wait)
+            TestSupport::pumpMessages (50);
+
         EXPECT_GT (p.hmb.freqLook.valueBox->getAlpha(), 0.5f);
 
         EXPECT_FALSE (processor->isStageEnabled (kv_q735_trgain_btn));
