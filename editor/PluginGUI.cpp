@@ -573,13 +573,23 @@ void PluginGUI::timerCallback (int timerID)
 
     updateOversamplingButton();
 
-    const auto allSections = sections();
+    // Holding Ctrl and Alt takes the sections under the pointer out of the
+    // processing; letting go of either key brings every one of them back. The
+    // keys are read once per tick: on Linux each read asks the X server.
+    const auto keys = input.modifierKeys();
 
-    for (const auto& section : allSections)
-        disableHoveredStages (section);
+    if (keys.isCtrlDown() && keys.isAltDown())
+    {
+        const auto pointer = getLocalPoint (nullptr, input.pointerPosition());
 
-    for (const auto& section : allSections)
-        enableHoveredStages (section);
+        for (const auto& section : sections())
+            disableHoveredStages (section, pointer);
+    }
+    else
+    {
+        for (const auto& section : sections())
+            enableHoveredStages (section);
+    }
 }
 
 void PluginGUI::updateFilterLight (MSlider& knob, LAFs::SliderLAF& look, juce::Button& sectionSwitch, bool offAtMaximum)
@@ -680,15 +690,8 @@ void PluginGUI::setSectionEnabled (const Section& section, bool enabled)
         processor->setStageEnabled (control->getName(), enabled ? 1 : 0);
 }
 
-void PluginGUI::disableHoveredStages (const Section& section)
+void PluginGUI::disableHoveredStages (const Section& section, juce::Point<float> pointer)
 {
-    const auto keys = input.modifierKeys();
-
-    if (! (keys.isCtrlDown() && keys.isAltDown()))
-        return;
-
-    const auto pointer = getLocalPoint (nullptr, input.pointerPosition());
-
     if (! (section.a->getBounds().toFloat().contains (pointer)
            || section.b->getBounds().toFloat().contains (pointer)
            || section.c->getBounds().toFloat().contains (pointer)))
@@ -709,12 +712,6 @@ void PluginGUI::disableHoveredStages (const Section& section)
 
 void PluginGUI::enableHoveredStages (const Section& section)
 {
-    // Letting go of either key ends the gesture.
-    const auto keys = input.modifierKeys();
-
-    if (keys.isCtrlDown() && keys.isAltDown())
-        return;
-
     if (stagesEnabled (section, true))
         return;
 

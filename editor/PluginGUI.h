@@ -208,7 +208,9 @@ private:
 
     bool stagesEnabled (const Section&, bool all) const;
     void setSectionEnabled (const Section&, bool enabled);
-    void disableHoveredStages (const Section&);
+    // Switch a section's stages off (pointer over one of its controls, in panel
+    // coordinates) or on again, greying or restoring its controls.
+    void disableHoveredStages (const Section&, juce::Point<float> pointer);
     void enableHoveredStages (const Section&);
     void forwardMouseToFrequencyLook (juce::Component& look, int kind);
     void forwardMouse (const juce::MouseEvent&, int kind);
