@@ -74,10 +74,10 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
     // The bands' filters run in one pass, in band order.
     BiquadFilter::Cascade bandFilters;
 
-    if (anyOn (lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch))      bandLB.process (workBuffer, &bandFilters);
-    if (anyOn (lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch))   bandLMB.process (workBuffer, &bandFilters);
-    if (anyOn (hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch))   bandMHB.process (workBuffer, &bandFilters);
-    if (anyOn (hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch))      bandHB.process (workBuffer, &bandFilters);
+    if (anyOn (lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch))      bandLB.process (workBuffer, audioClockMs, &bandFilters);
+    if (anyOn (lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch))   bandLMB.process (workBuffer, audioClockMs, &bandFilters);
+    if (anyOn (hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch))   bandMHB.process (workBuffer, audioClockMs, &bandFilters);
+    if (anyOn (hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch))      bandHB.process (workBuffer, audioClockMs, &bandFilters);
 
     bandFilters.process (workBuffer);
 
@@ -108,11 +108,20 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
     if (outputGain != 1.0f && ! workBuffer.hasBeenCleared())
         workBuffer.applyGain ((double) outputGain);
 
+    const auto gainRampsRun = isOn (m.hammeractv) && stageOn (voicingSwitch);
+
+    if (! gainRampsRun)
+        skipGainRamps();
+    else if (! gainRampsRanLastBlock)
+        restartHammerSaturation();
+
+    gainRampsRanLastBlock = gainRampsRun;
+
     if (isOn (m.hammeractv))
     {
         API5500<double>::processPair (txtrSection, txhpSection, workBuffer);
 
-        if (stageOn (voicingSwitch))
+        if (gainRampsRun)
             preGainRamp->process (workBuffer);
 
         if (isOn (m.os) && preparedSampleRate <= 96000.0)
@@ -128,7 +137,7 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
             hammerStage.process (workBuffer);
         }
 
-        if (stageOn (voicingSwitch))
+        if (gainRampsRun)
             postGainRamp->process (workBuffer);
     }
 
@@ -152,6 +161,23 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
     if (isOn (m.pol))
         for (int channel = 0; channel < block.getNumChannels(); ++channel)
             juce::FloatVectorOperations::multiply (block.getWritePointer (channel), -1.0, block.getNumSamples());
+}
+
+void PluginProcessor::skipGainRamps() noexcept
+{
+    preGainRamp->followTarget();
+    postGainRamp->followTarget();
+    gainRampsRanLastBlock = false;
+}
+
+void PluginProcessor::restartHammerSaturation() noexcept
+{
+    // The saturators' DC blockers still hold what they settled to when the
+    // gains around them were others; behind the post gain (up to +36 dB) the
+    // difference would be a loud thump, so they start again from silence.
+    for (auto* unit : { sampleSaturator.get(), saturatorPair.unitA.get(), saturatorPair.unitB.get(),
+                        hammerStage.unitA.get(), hammerStage.unitB.get(), hammerStage.unitC.get(), hammerStage.unitD.get() })
+        unit->resetDcBlockers();
 }
 
 void PluginProcessor::processOversampled (juce::AudioBuffer<double>& buffer)

@@ -54,6 +54,12 @@ void P_939::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     designDcBlockers (lastCutoff.load (std::memory_order_relaxed));
 }
 
+void P_939::resetDcBlockers() noexcept
+{
+    for (auto& blocker : dcBlockers)
+        blocker.state = (double) sineRestValue();
+}
+
 void P_939::designDcBlockers (float frequency) noexcept
 {
     for (auto& blocker : dcBlockers)

@@ -70,6 +70,9 @@ public:
     // Redesigns the DC blockers from the most recent cutoff given to any unit.
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
+    // Returns the DC blockers to the state they start in, that of silence.
+    void resetDcBlockers() noexcept;
+
     // Shapes one sample of one channel in place.
     void callProcess (double* sample, int channel) noexcept   { processFunction (*this, sample, channel); }
 

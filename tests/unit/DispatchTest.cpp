@@ -258,3 +258,41 @@ TEST_F (DispatchTest, ARewrittenDefaultPresetMovesTheHighPassAtTheNextDispatch)
     processor->parameterChanged (kv_q735_hpfpos_btn, 1.0f);
     EXPECT_EQ (processor->parameterMirror.hpfpos.load(), 0.0f);
 }
+
+TEST_F (DispatchTest, ANonFiniteHostValueKeepsTheCurrentSetting)
+{
+    auto& m = processor->parameterMirror;
+    set ("kv_q735_eq2gain_sldr", -5.0f);
+    set ("kv_q735_lbtype_sldr", 2.0f);
+    set ("kv_q735_voicing_sldr", 40.0f);
+    runBlock();
+
+    const std::atomic<float>* const mirrors[] = {
+        &m.bypass, &m.pol, &m.os, &m.eq1act, &m.eq2act, &m.eq3act, &m.eq4act,
+        &m.lbstp, &m.lmbstp, &m.mhbstp, &m.hbstp, &m.eq1freq, &m.eq2freq, &m.eq3freq, &m.eq4freq,
+        &m.eq1gain, &m.eq2gain, &m.eq3gain, &m.eq4gain, &m.hammeractv, &m.voicing, &m.hpactv, &m.hpf,
+        &m.lpactv, &m.lpf, &m.trgain, &m.outgain, &m.lbtype, &m.lmbtype, &m.mhbtype, &m.hbtype,
+        &m.lsactv, &m.lsfreq, &m.lsfgain, &m.hsactv, &m.hsfreq, &m.lsgain, &m.mix, &m.dualmono, &m.hpfpos
+    };
+
+    std::vector<float> before;
+
+    for (auto* mirror : mirrors)
+        before.push_back (mirror->load());
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (auto* parameter : processor->getParameters())
+        parameter->setValueNotifyingHost (nan);
+
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    process (block);
+    EXPECT_TRUE (allFinite (block));
+
+    for (size_t i = 0; i < std::size (mirrors); ++i)
+        EXPECT_EQ (mirrors[i]->load(), before[i]) << i;
+
+    EXPECT_FLOAT_EQ (processor->bandLMB.gainDb, -5.0f);
+    EXPECT_EQ (processor->bandLB.bandType, 2);
+}

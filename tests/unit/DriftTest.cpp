@@ -8,17 +8,17 @@ namespace
         void SetUp() override
         {
             ProcessorFixture::SetUp();
-            prepare (48000.0, 480);
+            prepare (48000.0, 9600);
         }
 
-        // One 10 ms block; the drift runs once per block.
-        void runBlock (juce::uint32 milliseconds = 10)
+        // One block of silence that lasts the given time (a single sample for
+        // 0); the drift runs once per block, and its schedules count the audio.
+        void runBlock (int milliseconds = 10)
         {
-            juce::AudioBuffer<float> block (2, 480);
+            juce::AudioBuffer<float> block (2, juce::jmax (1, 48 * milliseconds));
             block.clear();
             juce::MidiBuffer midi;
             processor->processBlock (block, midi);
-            DriftSource::advanceManualClock (milliseconds);
         }
     };
 }
@@ -178,12 +178,9 @@ TEST_F (DriftTest, TheHighPassOffStepNeverDrifts)
     EXPECT_TRUE (drifted);
 }
 
-TEST_F (DriftTest, SchedulesKeepRunningAcrossTheCounterWrap)
+TEST_F (DriftTest, SchedulesCountTheProcessedAudioNotTheClock)
 {
-    DriftSource::setManualClock (0xffffffffu - 1000u);
-    runBlock (0);
-
-    const auto changesOver = [this] (int blocks, juce::uint32 step)
+    const auto changesOver = [this] (int blocks, int milliseconds, juce::uint32 clockStep)
     {
         int tremor = 0, subsonic = 0, highPass = 0;
         auto lastTremor = processor->tremorFilter.getFrequency (0);
@@ -192,7 +189,8 @@ TEST_F (DriftTest, SchedulesKeepRunningAcrossTheCounterWrap)
 
         for (int i = 0; i < blocks; ++i)
         {
-            runBlock (step);
+            DriftSource::advanceManualClock (clockStep);
+            runBlock (milliseconds);
 
             for (int settle = 0; settle < 12; ++settle)
                 runBlock (0);
@@ -208,10 +206,63 @@ TEST_F (DriftTest, SchedulesKeepRunningAcrossTheCounterWrap)
         return std::array<int, 3> { tremor, subsonic, highPass };
     };
 
-    // Twenty steps of 200 ms carry the counter across its wrap; every schedule keeps firing.
-    const auto changes = changesOver (20, 200);
-    EXPECT_GE (changes[0], 18);
-    EXPECT_GE (changes[1], 15);
-    EXPECT_GE (changes[2], 18);
-    EXPECT_LT (driftMillisecondCounter(), 10000u);
+    changesOver (1, 200, 0);
+
+    // Twenty 200 ms blocks while the clock stands still (a render far faster
+    // than real time): every schedule fires every block.
+    const auto rendered = changesOver (20, 200, 0);
+    EXPECT_GE (rendered[0], 18);
+    EXPECT_GE (rendered[1], 15);
+    EXPECT_GE (rendered[2], 18);
+
+    // Seconds pass on the clock while hardly any audio runs: nothing is redrawn.
+    const auto idle = changesOver (20, 0, 1000);
+    EXPECT_EQ (idle, (std::array<int, 3> { 0, 0, 0 }));
+}
+
+TEST_F (DriftTest, RenderingFasterThanRealTimeGivesTheSameBandSettings)
+{
+    // The same automation, rendered with the clock keeping pace with the audio
+    // and with the clock moving a tenth as fast.
+    const auto render = [this] (juce::uint32 clockMsPerBlock)
+    {
+        SetUp();
+        std::vector<float> settings;
+        juce::Random random (4);
+        const char* const bandIds[][3] = {
+            { "kv_q735_eq1freq_sldr", "kv_q735_eq1gain_sldr", "kv_q735_lbtype_sldr" },
+            { "kv_q735_eq2freq_sldr", "kv_q735_eq2gain_sldr", "kv_q735_lmbtype_sldr" },
+            { "kv_q735_eq3freq_sldr", "kv_q735_eq3gain_sldr", "kv_q735_mhbtype_sldr" },
+            { "kv_q735_eq4freq_sldr", "kv_q735_eq4gain_sldr", "kv_q735_hbtype_sldr" },
+        };
+
+        for (int block = 0; block < 300; ++block)
+        {
+            if (block % 10 == 0)
+            {
+                for (auto* id : bandIds[random.nextInt (4)])
+                {
+                    auto* parameter = processor->parameterTree.getParameter (id);
+                    parameter->setValueNotifyingHost (random.nextFloat());
+                }
+            }
+
+            DriftSource::advanceManualClock (clockMsPerBlock);
+            runBlock (10);
+
+            for (auto* band : { &processor->bandLB, &processor->bandLMB, &processor->bandMHB, &processor->bandHB })
+                for (auto* filter : { band->mainFilter.get(), band->secondFilter.get(), band->thirdFilter.get() })
+                    for (int channel = 0; channel < 2; ++channel)
+                        settings.insert (settings.end(), { filter->getFrequency (channel), filter->getQ (channel), filter->getGain (channel) });
+        }
+
+        return settings;
+    };
+
+    const auto realTime = render (10);
+    const auto faster = render (1);
+    ASSERT_EQ (realTime.size(), faster.size());
+
+    for (size_t i = 0; i < realTime.size(); ++i)
+        ASSERT_EQ (realTime[i], faster[i]) << "setting " << i % 72 << " after block " << i / 72;
 }
