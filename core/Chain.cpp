@@ -124,18 +124,12 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
         if (gainRampsRun)
             preGainRamp->process (workBuffer);
 
-        if (isOn (m.os) && preparedSampleRate <= 96000.0)
-        {
-            mixDryDelay->process (dryBuffer);
-            processOversampled (workBuffer);
-        }
-        else
-        {
-            sampleSaturator->processBlock (workBuffer.getArrayOfWritePointers(), workBuffer.getNumChannels(), workBuffer.getNumSamples());
+        const auto oversampled = saturationRunsOversampled();
 
-            saturatorPair.process (workBuffer);
-            hammerStage.process (workBuffer);
-        }
+        if (oversampled)
+            mixDryDelay->process (dryBuffer);
+
+        processSaturation (workBuffer, oversampled);
 
         if (gainRampsRun)
             postGainRamp->process (workBuffer);
@@ -180,6 +174,26 @@ void PluginProcessor::restartHammerSaturation() noexcept
         unit->resetDcBlockers();
 }
 
+bool PluginProcessor::saturationRunsOversampled() const noexcept
+{
+    return isOn (parameterMirror.os) && preparedSampleRate <= 96000.0;
+}
+
+void PluginProcessor::processSaturation (juce::AudioBuffer<double>& buffer, bool oversampled) noexcept
+{
+    if (oversampled)
+        processOversampled (buffer);
+    else
+        saturate (buffer);
+}
+
+void PluginProcessor::saturate (juce::AudioBuffer<double>& buffer) noexcept
+{
+    sampleSaturator->processBlock (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+    saturatorPair.process (buffer);
+    hammerStage.process (buffer);
+}
+
 void PluginProcessor::processOversampled (juce::AudioBuffer<double>& buffer)
 {
     auto& oversampler = *oversamplers[(size_t) oversamplingIndex.load()];
@@ -194,11 +208,7 @@ void PluginProcessor::processOversampled (juce::AudioBuffer<double>& buffer)
         channels[channel] = upsampled.getChannelPointer ((size_t) channel);
 
     juce::AudioBuffer<double> upsampledBuffer (channels, numChannels, (int) upsampled.getNumSamples());
-
-    sampleSaturator->processBlock (channels, numChannels, upsampledBuffer.getNumSamples());
-
-    saturatorPair.process (upsampledBuffer);
-    hammerStage.process (upsampledBuffer);
+    saturate (upsampledBuffer);
 
     oversampler.processSamplesDown (block);
 }

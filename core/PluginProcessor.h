@@ -123,6 +123,7 @@ private:
     // Chain
     void processChain (juce::AudioBuffer<double>& block);
     void processOversampled (juce::AudioBuffer<double>& buffer);
+    void saturate (juce::AudioBuffer<double>& buffer) noexcept;
     void skipGainRamps() noexcept;
     void restartHammerSaturation() noexcept;
     void applyHighPass (juce::AudioBuffer<double>& buffer);
@@ -199,6 +200,11 @@ public:
     std::atomic<int> oversamplingIndex { 0 };
     std::unique_ptr<MixStage> mixStage;
     std::array<std::atomic<int>, numStageSwitches> stageEnabled;
+
+    // The saturation of the Hammer section, between its gain ramps: at the host
+    // rate, or oversampled where "OS" is on and the rate allows it.
+    bool saturationRunsOversampled() const noexcept;
+    void processSaturation (juce::AudioBuffer<double>& buffer, bool oversampled) noexcept;
 
     // Preset upkeep and the start-up load of the "Default" preset.
     void loadStartupPreset();

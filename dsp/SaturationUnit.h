@@ -110,6 +110,9 @@ public:
     // the switch is there so that a test can compare them.
     static std::atomic<bool> allowAvx2;
 
+    // Whether this unit's latest block ran the AVX2 code.
+    bool lastBlockRanAvx2 = false;
+
     float amount = 0.5f;
     ProcessFunction processFunction = &P_939::processBypassed;
     ShaperFunction shaperFunction = &P_939::cubicCurve;

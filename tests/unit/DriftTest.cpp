@@ -178,6 +178,32 @@ TEST_F (DriftTest, TheHighPassOffStepNeverDrifts)
     EXPECT_TRUE (drifted);
 }
 
+TEST_F (DriftTest, TheLowPassResonanceDriftsWithinItsStep)
+{
+    set ("kv_q735_lpactv_btn", 1.0f);
+
+    for (int step : { 0, 4, 6, 8 })
+    {
+        set ("kv_q735_lpf_btn", (float) step);
+        runBlock();
+
+        const auto q = (double) lpQs[step];
+        const auto highest = q * (1.0 + lpQDrift[step] / 100.0);
+        bool drifted = false;
+
+        for (int i = 0; i < 200; ++i)
+        {
+            runBlock (50);
+            const auto resonance = processor->lowPassFilter->getResonance();
+            ASSERT_GE (resonance, (double) (float) q * 0.999999) << "step " << step;
+            ASSERT_LT (resonance, highest * 1.000001) << "step " << step;
+            drifted |= resonance > q * 1.0001;
+        }
+
+        EXPECT_TRUE (drifted) << "step " << step;
+    }
+}
+
 TEST_F (DriftTest, SchedulesCountTheProcessedAudioNotTheClock)
 {
     const auto changesOver = [this] (int blocks, int milliseconds, juce::uint32 clockStep)
