@@ -298,7 +298,6 @@ TEST_F (DispatchTest, EveryCallMarksThePresetWhileTheTimerRuns)
 TEST_F (DispatchTest, TheSettingsMenuMovesTheHighPassAtOnce)
 {
     const auto input = TestSupport::noise<float> (2, 8192);
-    clockFollowsAudio = false;
 
     // Where the high-pass sits around the saturation is heard with the Hammer driven.
     const auto render = [this, &input]
