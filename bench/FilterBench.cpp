@@ -4,7 +4,6 @@
 
 #include "dsp/API5500.h"
 #include "dsp/BiquadFilter.h"
-#include "dsp/DriftSource.h"
 #include "dsp/EqBand.h"
 #include "dsp/HalfBandOversampler.h"
 
@@ -100,7 +99,7 @@ BENCHMARK (peakingBiquadDesign);
 static void eqBandBlock (benchmark::State& state)
 {
     const int samples = 512;
-    DriftSource::useManualClock (1000);
+    double nowMs = 1000.0;
 
     EqBand band ((int) state.range (0), "bench");
     band.prepare ({ rate, (juce::uint32) samples, 2 });
@@ -114,16 +113,15 @@ static void eqBandBlock (benchmark::State& state)
 
     for (auto _ : state)
     {
-        DriftSource::advanceManualClock (11);
+        nowMs += 11.0;
 
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, input, c, 0, samples);
 
-        band.process (buffer);
+        band.process (buffer, nowMs);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    DriftSource::useSystemClock();
     state.SetItemsProcessed (state.iterations() * samples);
 }
 BENCHMARK (eqBandBlock)->ArgName ("filterType")->Arg (2)->Arg (3);

@@ -74,10 +74,10 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
     // The bands' filters run in one pass, in band order.
     BiquadFilter::Cascade bandFilters;
 
-    if (anyOn (lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch))      bandLB.process (workBuffer, &bandFilters);
-    if (anyOn (lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch))   bandLMB.process (workBuffer, &bandFilters);
-    if (anyOn (hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch))   bandMHB.process (workBuffer, &bandFilters);
-    if (anyOn (hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch))      bandHB.process (workBuffer, &bandFilters);
+    if (anyOn (lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch))      bandLB.process (workBuffer, audioClockMs, &bandFilters);
+    if (anyOn (lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch))   bandLMB.process (workBuffer, audioClockMs, &bandFilters);
+    if (anyOn (hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch))   bandMHB.process (workBuffer, audioClockMs, &bandFilters);
+    if (anyOn (hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch))      bandHB.process (workBuffer, audioClockMs, &bandFilters);
 
     bandFilters.process (workBuffer);
 
@@ -108,27 +108,30 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
     if (outputGain != 1.0f && ! workBuffer.hasBeenCleared())
         workBuffer.applyGain ((double) outputGain);
 
+    const auto gainRampsRun = isOn (m.hammeractv) && stageOn (voicingSwitch);
+
+    if (! gainRampsRun)
+        skipGainRamps();
+    else if (! gainRampsRanLastBlock)
+        restartHammerSaturation();
+
+    gainRampsRanLastBlock = gainRampsRun;
+
     if (isOn (m.hammeractv))
     {
         API5500<double>::processPair (txtrSection, txhpSection, workBuffer);
 
-        if (stageOn (voicingSwitch))
+        if (gainRampsRun)
             preGainRamp->process (workBuffer);
 
-        if (isOn (m.os) && preparedSampleRate <= 96000.0)
-        {
+        const auto oversampled = saturationRunsOversampled();
+
+        if (oversampled)
             mixDryDelay->process (dryBuffer);
-            processOversampled (workBuffer);
-        }
-        else
-        {
-            sampleSaturator->processBlock (workBuffer.getArrayOfWritePointers(), workBuffer.getNumChannels(), workBuffer.getNumSamples());
 
-            saturatorPair.process (workBuffer);
-            hammerStage.process (workBuffer);
-        }
+        processSaturation (workBuffer, oversampled);
 
-        if (stageOn (voicingSwitch))
+        if (gainRampsRun)
             postGainRamp->process (workBuffer);
     }
 
@@ -154,6 +157,43 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
             juce::FloatVectorOperations::multiply (block.getWritePointer (channel), -1.0, block.getNumSamples());
 }
 
+void PluginProcessor::skipGainRamps() noexcept
+{
+    preGainRamp->followTarget();
+    postGainRamp->followTarget();
+    gainRampsRanLastBlock = false;
+}
+
+void PluginProcessor::restartHammerSaturation() noexcept
+{
+    // The saturators' DC blockers still hold what they settled to when the
+    // gains around them were others; behind the post gain (up to +36 dB) the
+    // difference would be a loud thump, so they start again from silence.
+    for (auto* unit : { sampleSaturator.get(), saturatorPair.unitA.get(), saturatorPair.unitB.get(),
+                        hammerStage.unitA.get(), hammerStage.unitB.get(), hammerStage.unitC.get(), hammerStage.unitD.get() })
+        unit->resetDcBlockers();
+}
+
+bool PluginProcessor::saturationRunsOversampled() const noexcept
+{
+    return isOn (parameterMirror.os) && preparedSampleRate <= 96000.0;
+}
+
+void PluginProcessor::processSaturation (juce::AudioBuffer<double>& buffer, bool oversampled) noexcept
+{
+    if (oversampled)
+        processOversampled (buffer);
+    else
+        saturate (buffer);
+}
+
+void PluginProcessor::saturate (juce::AudioBuffer<double>& buffer) noexcept
+{
+    sampleSaturator->processBlock (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+    saturatorPair.process (buffer);
+    hammerStage.process (buffer);
+}
+
 void PluginProcessor::processOversampled (juce::AudioBuffer<double>& buffer)
 {
     auto& oversampler = *oversamplers[(size_t) oversamplingIndex.load()];
@@ -168,11 +208,7 @@ void PluginProcessor::processOversampled (juce::AudioBuffer<double>& buffer)
         channels[channel] = upsampled.getChannelPointer ((size_t) channel);
 
     juce::AudioBuffer<double> upsampledBuffer (channels, numChannels, (int) upsampled.getNumSamples());
-
-    sampleSaturator->processBlock (channels, numChannels, upsampledBuffer.getNumSamples());
-
-    saturatorPair.process (upsampledBuffer);
-    hammerStage.process (upsampledBuffer);
+    saturate (upsampledBuffer);
 
     oversampler.processSamplesDown (block);
 }

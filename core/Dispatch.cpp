@@ -1,6 +1,8 @@
 // Parameter dispatch: from a parameter change to the signal-processing objects.
 #include "PluginProcessor.h"
 
+#include <cmath>
+
 namespace
 {
     // Everything dispatch can act on, in the order of the parameter set, then
@@ -120,6 +122,11 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     if (target == hpfpos)
         newValue = defaultHighPassPosition.load();   // the position always follows the "Default" preset
 
+    // A host may automate with a value that is not a number; the setting keeps
+    // the value it has (or takes its default) rather than storing it.
+    if (! std::isfinite (newValue))
+        newValue = replacementForNonFinite (parameterID, mirrors[target]);
+
     if (target == bypass)
         m.bypassDispatch.store (newValue);
 
@@ -130,6 +137,17 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
         applyParameter (target);
     else
         pendingParameters.fetch_or (juce::uint64 (1) << target);
+}
+
+float PluginProcessor::replacementForNonFinite (const juce::String& parameterID, const std::atomic<float>* mirror) const
+{
+    if (mirror != nullptr && std::isfinite (mirror->load()))
+        return mirror->load();
+
+    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameterTree.getParameter (parameterID)))
+        return parameter->convertFrom0to1 (parameter->getDefaultValue());
+
+    return 0.0f;
 }
 
 void PluginProcessor::applyPendingParameters()
@@ -277,7 +295,7 @@ void PluginProcessor::applyEmulation (float v)
         {
             section.driftPercent = (double) drift;
             section.timerCallback (section.timerId);
-            section.driftIntervalMs = (double) timerMs;
+            section.driftIntervalMs.store ((double) timerMs);
             section.timerCallback (section.timerId);
         };
 
@@ -301,7 +319,7 @@ void PluginProcessor::restartSectionTimers()
         sectionTimersToRestart.store (false);
 
         for (auto* section : { &txhpSection, &txtrSection })
-            section->startTimer (section->timerId, (int) section->driftIntervalMs);
+            section->startTimer (section->timerId, (int) section->driftIntervalMs.load());
     }
     else
     {

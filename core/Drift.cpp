@@ -13,15 +13,16 @@ namespace
         return 30.0f;
     }
 
-    bool isDue (juce::uint32 now, juce::uint32 lastTime, double intervalMs)
+    bool isDue (double now, double lastTime, double intervalMs)
     {
-        return (double) (juce::uint32) (now - lastTime) >= intervalMs;
+        return now - lastTime >= intervalMs;
     }
 }
 
 void PluginProcessor::applyDrift()
 {
     auto& m = parameterMirror;
+    const auto now = audioClockMs;
 
     struct BandDrift
     {
@@ -51,7 +52,7 @@ void PluginProcessor::applyDrift()
     {
         const auto r = randomPercentOf ((double) 0.01f);
 
-        if (isDue (driftMillisecondCounter(), tremorDriftTime, (1.0 + r) * 160.0))
+        if (isDue (now, tremorDriftTime, (1.0 + r) * 160.0))
         {
             const auto t = m.trgain.load();
             const auto r1 = randomPercentOf (5.18);
@@ -61,21 +62,21 @@ void PluginProcessor::applyDrift()
             tremorFilter.setFrequency ((float) ((1.0 + r1) * (double) (t * 15.57f + 7.83f)));
             tremorFilter.setGain ((float) ((1.0 + r2) * (double) (t + 0.7107f)));
             tremorFilter.setQ ((float) ((1.0 + r3) * 0.9));
-            tremorDriftTime = driftMillisecondCounter();
+            tremorDriftTime = now;
         }
     }
 
-    const auto driftResonance = [this] (const std::atomic<float>& step, const juce::Array<float>& driftTable,
-                                        juce::uint32& lastTime, void (PluginProcessor::*update) (float))
+    const auto driftResonance = [this, now] (const std::atomic<float>& step, const juce::Array<float>& driftTable,
+                                        double& lastTime, void (PluginProcessor::*update) (float))
     {
         const auto r = randomPercentOf ((double) 0.15f);
         const auto k = juce::jlimit (0, driftTable.size() - 1, (int) step.load());
         const auto dq = randomPercentOf ((double) driftTable[k]);
 
-        if (isDue (driftMillisecondCounter(), lastTime, (1.0 + r) * 90.0))
+        if (isDue (now, lastTime, (1.0 + r) * 90.0))
         {
             (this->*update) ((float) dq);
-            lastTime = driftMillisecondCounter();
+            lastTime = now;
         }
     };
 
@@ -85,10 +86,10 @@ void PluginProcessor::applyDrift()
     {
         const auto r = randomPercentOf (0.003);
 
-        if (isDue (driftMillisecondCounter(), subsonicDriftTime, 30.368))
+        if (isDue (now, subsonicDriftTime, 30.368))
         {
             subsonicHighPass.setFrequency ((float) ((1.0 + r) * subsonicFrequency));
-            subsonicDriftTime = driftMillisecondCounter();
+            subsonicDriftTime = now;
         }
     }
 }

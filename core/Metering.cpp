@@ -122,10 +122,19 @@ void PluginProcessor::resetMeters()
     meterSampleRate.store (preparedSampleRate);
     meterResetRequested.store (true);
 
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (messageManager == nullptr || messageManager->isThisTheMessageThread() || exclusiveThread.load() != nullptr)
+    // The smoothed levels belong to the meter timer; from a thread where that
+    // timer may run meanwhile, the reset waits for the timer's next tick.
+    if (meterTimerCannotRun())
         applyMeterReset();
+}
+
+bool PluginProcessor::meterTimerCannotRun() const
+{
+    // No timer runs before the constructor has finished, nor beside the
+    // message thread's own code. Hosts may prepare from other threads, even
+    // from their audio thread.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return ! constructed || messageManager == nullptr || messageManager->isThisTheMessageThread();
 }
 
 void PluginProcessor::applyMeterReset()

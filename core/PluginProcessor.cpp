@@ -43,6 +43,7 @@ PluginProcessor::PluginProcessor()
     // This also resets the meters and re-applies every parameter with the
     // high-pass position just read from the "Default" preset.
     prepareAll (constructionSpec.sampleRate, (int) constructionSpec.maximumBlockSize);
+    constructed = true;
 }
 
 PluginProcessor::~PluginProcessor()
@@ -134,6 +135,9 @@ void PluginProcessor::processHostChunk (juce::AudioBuffer<float>& hostBuffer, in
 
     processDouble (entryBuffer);
 
+    // The schedules saw the chunk's start; the clock moves on by its duration.
+    audioClockMs += 1000.0 * numSamples / preparedSampleRate;
+
     for (int channel = 0; channel < channels; ++channel)
     {
         const auto* in = entryBuffer.getReadPointer (channel);
@@ -151,6 +155,7 @@ void PluginProcessor::processDouble (juce::AudioBuffer<double>& block)
 
     if (parameterMirror.bypass.load() != 0.0f)
     {
+        skipGainRamps();
         block.makeCopyOf (bypassBuffer, true);
         return;
     }

@@ -123,6 +123,9 @@ private:
     // Chain
     void processChain (juce::AudioBuffer<double>& block);
     void processOversampled (juce::AudioBuffer<double>& buffer);
+    void saturate (juce::AudioBuffer<double>& buffer) noexcept;
+    void skipGainRamps() noexcept;
+    void restartHammerSaturation() noexcept;
     void applyHighPass (juce::AudioBuffer<double>& buffer);
     void applyHighPassPosition (juce::AudioBuffer<double>& buffer);
     void updateHighPass (float drift);
@@ -133,6 +136,7 @@ private:
     // Dispatch
     void applyParameter (int index);
     void applyPendingParameters();
+    float replacementForNonFinite (const juce::String& parameterID, const std::atomic<float>* mirror) const;
     bool changesApplyAtOnce() const noexcept;
     void applyVoicing (float v);
     void applyEmulation (float v);
@@ -158,7 +162,13 @@ public:
     juce::AudioBuffer<double> dryBuffer;
     double subsonicFrequency = (double) 4.92f;
     double subsonicQ = (double) 0.707f;
-    juce::uint32 subsonicDriftTime = 0;
+
+    // The audio thread's clock: the duration of the audio processed so far, in
+    // milliseconds. The drift draws and the bands' refreshes are scheduled on
+    // it, so a render faster than real time sounds as playback does.
+    double audioClockMs = 0.0;
+    static constexpr double longAgoMs = -1.0e9;
+    double subsonicDriftTime = longAgoMs;
     BiquadFilter tremorFilter { 2 };
     EqBand bandLB  { 2, "LB" };
     EqBand bandLMB { 2, "LMB" };
@@ -166,10 +176,10 @@ public:
     EqBand bandHB  { 3, "HB" };
     BiquadFilter nyquistLowPass { 0 };
     BiquadFilter subsonicHighPass { 1 };
-    juce::uint32 tremorDriftTime = 0;
+    double tremorDriftTime = longAgoMs;
     InputStage inputStage { &dspContext };
     ParallelSaturationStage parallelStage { &dspContext };
-    juce::uint32 highPassDriftTime = 0, lowPassDriftTime = 0;
+    double highPassDriftTime = longAgoMs, lowPassDriftTime = longAgoMs;
     std::unique_ptr<StateVariableFilter> highPassFilter;
     std::unique_ptr<StateVariableFilter> lowPassFilter;
     API5500<double> txtrSection { "TXTR" };
@@ -178,6 +188,7 @@ public:
     API5500<double> lowShelfSection { "lowShelf" };
     API5500<double> highShelfSection { "highShelf" };
     std::unique_ptr<GainRamp> preGainRamp, postGainRamp;
+    bool gainRampsRanLastBlock = false;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> driveRamp;
     SaturatorPair saturatorPair { &dspContext };
     HammerStage hammerStage { &dspContext };
@@ -189,6 +200,11 @@ public:
     std::atomic<int> oversamplingIndex { 0 };
     std::unique_ptr<MixStage> mixStage;
     std::array<std::atomic<int>, numStageSwitches> stageEnabled;
+
+    // The saturation of the Hammer section, between its gain ramps: at the host
+    // rate, or oversampled where "OS" is on and the rate allows it.
+    bool saturationRunsOversampled() const noexcept;
+    void processSaturation (juce::AudioBuffer<double>& buffer, bool oversampled) noexcept;
 
     // Preset upkeep and the start-up load of the "Default" preset.
     void loadStartupPreset();
@@ -253,6 +269,7 @@ private:
     };
     std::array<MeterInput, numMeters> meterInputs;
     std::atomic<bool> meterResetRequested { false };
+    bool constructed = false;     // set once, at the end of the constructor
     std::atomic<double> meterSampleRate { 44100.0 };
     juce::uint32 lastHoldMaximumMs[2] = { 0, 0 };
     bool holdStarted[2] = { false, false };
@@ -261,6 +278,7 @@ private:
 
     void publishMeterLevel (int meter, float level) noexcept;
     void applyMeterReset();
+    bool meterTimerCannotRun() const;
 
     // Block-entry buffers, allocated in preparation so the audio thread never allocates.
     juce::AudioBuffer<double> entryBuffer;

@@ -83,7 +83,10 @@ void PluginProcessor::prepareAll (double sampleRate, int maximumBlockSize)
         if (auto* value = parameterTree.getRawParameterValue (id))
             parameterChanged (id, value->load());
 
-    reportPendingLatency();
+    // The meter timer tells the host otherwise, so the latency is only ever
+    // touched from one thread at a time.
+    if (meterTimerCannotRun())
+        reportPendingLatency();
 }
 
 void PluginProcessor::allocateBlockBuffers (int channels, int maximumBlockSize)

@@ -34,7 +34,7 @@ public:
         : name (sectionName)
     {
         gainRamp.reset ((int) std::floor (44100.0 * 0.25));
-        startTimer (timerId, (int) driftIntervalMs);
+        startTimer (timerId, (int) driftIntervalMs.load());
     }
 
     ~API5500() override
@@ -184,7 +184,7 @@ public:
     double frequency = 1000.0;
     double q = 0.5;
     std::atomic<double> driftPercent { 0.0 };
-    double driftIntervalMs = 10000.0;
+    std::atomic<double> driftIntervalMs { 10000.0 };    // set where settings are applied, read by the message thread
     bool useRamp = false;
     juce::String name;
 

@@ -1,5 +1,4 @@
 #include "EqBand.h"
-#include "DriftSource.h"
 
 #include <cmath>
 
@@ -111,14 +110,12 @@ void EqBand::updateFilters() noexcept
     thirdFilter->setQ (mainFilter->getQ (0), mainFilter->getQ (1));
 }
 
-void EqBand::process (juce::AudioBuffer<double>& buffer, BiquadFilter::Cascade* cascade) noexcept
+void EqBand::process (juce::AudioBuffer<double>& buffer, double nowMs, BiquadFilter::Cascade* cascade) noexcept
 {
-    const auto now = driftMillisecondCounter();
-
-    if ((float) (juce::uint32) (now - lastRefresh) >= (refreshMultiplier + 1.0f) * refreshIntervalMs)
+    if (nowMs - lastRefreshMs >= (double) ((refreshMultiplier + 1.0f) * refreshIntervalMs))
     {
         updateFilters();
-        lastRefresh = driftMillisecondCounter();
+        lastRefreshMs = nowMs;
     }
 
     BiquadFilter::Cascade own;

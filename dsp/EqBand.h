@@ -9,7 +9,9 @@
 //
 // The band re-applies its settings on its own randomised millisecond schedule,
 // which also picks up the drift's gain deviations and the on/off and dual-mono
-// switches. Everything here runs on the audio thread (or during preparation).
+// switches. The schedule's time is that of the processed audio, which the owner
+// passes in, so an offline render faster than real time refreshes exactly as
+// playback does. Everything here runs on the audio thread (or during preparation).
 #pragma once
 
 #include "BiquadFilter.h"
@@ -26,10 +28,11 @@ public:
     // Recomputes and sets the settings of the three filters.
     void updateFilters() noexcept;
 
-    // Refreshes when the schedule is due, then runs the filters in place; or,
-    // given a cascade, adds the filters to it for the caller to run (so that
+    // Refreshes when the schedule is due at nowMs (the time of the block's first
+    // sample in the processed audio), then runs the filters in place; or, given
+    // a cascade, adds the filters to it for the caller to run (so that
     // consecutive bands run in one pass).
-    void process (juce::AudioBuffer<double>& buffer, BiquadFilter::Cascade* cascade = nullptr) noexcept;
+    void process (juce::AudioBuffer<double>& buffer, double nowMs, BiquadFilter::Cascade* cascade = nullptr) noexcept;
 
     void setGainDeviation (float deviation0, float deviation1) noexcept    { gainDeviation[0] = deviation0; gainDeviation[1] = deviation1; }
     void setRefreshInterval (float multiplier, float ms) noexcept          { refreshMultiplier = multiplier; refreshIntervalMs = ms; }
@@ -45,7 +48,7 @@ public:
     std::unique_ptr<BiquadFilter> mainFilter;
     std::unique_ptr<BiquadFilter> secondFilter;
     std::unique_ptr<BiquadFilter> thirdFilter;
-    juce::uint32 lastRefresh = 0;
+    double lastRefreshMs = -1.0e9;               // long ago: the first block refreshes
     int bandType = peak;
     bool dualMono = true;
     bool off = false;

@@ -25,6 +25,10 @@ public:
         previousGain.exchange (target);
     }
 
+    // For a block that skips the ramp: the next block that runs it starts from
+    // the current target rather than from a gain left over from long ago.
+    void followTarget() noexcept                { previousGain.store (targetGain.load()); }
+
     double scale = 1.0;
     std::atomic<double> targetGain { 0.0 };
     std::atomic<double> previousGain { 0.0 };

@@ -54,6 +54,12 @@ void P_939::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     designDcBlockers (lastCutoff.load (std::memory_order_relaxed));
 }
 
+void P_939::resetDcBlockers() noexcept
+{
+    for (auto& blocker : dcBlockers)
+        blocker.state = (double) sineRestValue();
+}
+
 void P_939::designDcBlockers (float frequency) noexcept
 {
     for (auto& blocker : dcBlockers)
@@ -301,6 +307,14 @@ namespace
         return &sineFoldChunkBaseline;
     }
 
+   #if SATURATION_AVX2_KERNELS
+    bool isAvx2 (CubicKernel kernel) noexcept       { return kernel == &cubicChunkAvx2; }
+    bool isAvx2 (SineFoldKernel kernel) noexcept    { return kernel == &sineFoldChunkAvx2; }
+   #else
+    template <typename Kernel>
+    bool isAvx2 (Kernel) noexcept                   { return false; }
+   #endif
+
     // DC removal, output gain and blend. The filter recursion is the only
     // sequential step of the whole unit.
     void finishFiltered (double* x, const float* e, int n, OnePoleLP& blocker, double dry) noexcept
@@ -420,6 +434,7 @@ void P_939::processBlock (double* const* channels, int numChannels, int numSampl
 void P_939::cubicBlock (double* const* channels, int numChannels, int numSamples, float a) noexcept
 {
     const auto kernel = cubicKernel();
+    lastBlockRanAvx2 = isAvx2 (kernel);
 
     for (int j = 0; j < numChannels; ++j)
         for (int start = 0; start < numSamples; start += chunkLength)
@@ -430,6 +445,7 @@ void P_939::sineBlock (double* const* channels, int numChannels, int numSamples,
 {
     const auto dry = (double) (1.0f - a);
     const auto fold = sineFoldKernel();
+    lastBlockRanAvx2 = isAvx2 (fold);
     float shaped[2][chunkLength];
 
     for (int j = 0; j < numChannels;)

@@ -70,6 +70,9 @@ public:
     // Redesigns the DC blockers from the most recent cutoff given to any unit.
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
+    // Returns the DC blockers to the state they start in, that of silence.
+    void resetDcBlockers() noexcept;
+
     // Shapes one sample of one channel in place.
     void callProcess (double* sample, int channel) noexcept   { processFunction (*this, sample, channel); }
 
@@ -106,6 +109,9 @@ public:
     // baseline code elsewhere or when this is false. Both give the same bits;
     // the switch is there so that a test can compare them.
     static std::atomic<bool> allowAvx2;
+
+    // Whether this unit's latest block ran the AVX2 code.
+    bool lastBlockRanAvx2 = false;
 
     float amount = 0.5f;
     ProcessFunction processFunction = &P_939::processBypassed;

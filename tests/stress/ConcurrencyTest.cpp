@@ -99,3 +99,52 @@ TEST (Concurrency, AutomationWhileProcessingStaysFiniteAndRaceFree)
     EXPECT_FALSE (nonFinite.load());
     EXPECT_GT (blocks.load(), 20);
 }
+
+TEST (Concurrency, PreparingFromTheAudioThreadWhileTheMessageLoopRunsIsRaceFree)
+{
+    // Some hosts prepare from their audio thread: the meter reset, the latency
+    // and the emulation's timers must then be left to the message thread.
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> preparations { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        int round = 0;
+
+        while (running.load())
+        {
+            processor.prepareToPlay (++round % 2 == 0 ? 96000.0 : 44100.0, 256);
+            ++preparations;
+
+            for (int block = 0; block < 8; ++block)
+            {
+                buffer.clear();
+                buffer.setSample (0, 0, 0.5f);
+                const juce::ScopedLock sl (processor.getCallbackLock());
+                processor.processBlock (buffer, midi);
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    });
+
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        (void) processor.getRmsMeterLevel (1);
+        (void) processor.getPeakMeterLevel (0);
+        (void) processor.getLatencySamples();
+    }
+
+    running.store (false);
+    audio.join();
+
+    EXPECT_GT (preparations.load(), 10);
+}

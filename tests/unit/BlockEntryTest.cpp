@@ -149,8 +149,6 @@ TEST_F (BlockEntry, ShortAndOddBlocksKeepTheSignal)
 
 TEST_F (BlockEntry, BlocksLongerThanPreparedRunInPieces)
 {
-    // The drift's schedules see the same clock either way.
-    clockFollowsAudio = false;
     const auto input = TestSupport::noise<float> (2, 1000);
 
     prepare (44100.0, 64);

@@ -294,3 +294,43 @@ TEST_F (ChainTest, TheFixedLowPassRunsAboveFortyEightKilohertzOnly)
     prepare (48000.0, 512);
     EXPECT_NEAR (levelAfterChain (21000.0, 48000.0), 0.0f, 0.2f);
 }
+
+TEST_F (ChainTest, EachSectionSwitchTakesItsSectionOut)
+{
+    struct SectionCase
+    {
+        const char* sectionSwitch;
+        std::vector<std::pair<const char*, float>> settings;   // settings that make the section heard
+        double probe;
+    };
+
+    const SectionCase cases[] = {
+        { "kv_q735_lsactv_btn", { { "kv_q735_lsfreq_sldr", 200.0f }, { "kv_q735_lsfgain_sldr", 1.0f } }, 50.0 },
+        { "kv_q735_hsactv_btn", { { "kv_q735_hsfreq_sldr", 4000.0f }, { "kv_q735_lsgain_sldr", 1.0f } }, 12000.0 },
+        { "kv_q735_hpactv_btn", { { "kv_q735_hpf_sldr", 12.0f } }, 100.0 },
+        { "kv_q735_lpactv_btn", { { "kv_q735_lpf_btn", 0.0f } }, 5000.0 },
+    };
+
+    for (auto& c : cases)
+    {
+        // The section off without its settings, then with them on, then with them off.
+        float levels[3] = {};
+
+        for (int round = 0; round < 3; ++round)
+        {
+            SetUp();
+
+            if (round > 0)
+                for (auto& [id, value] : c.settings)
+                    set (id, value);
+
+            set (c.sectionSwitch, round == 1 ? 1.0f : 0.0f);
+
+            prepare (48000.0, 512);
+            levels[round] = levelAfterChain (c.probe);
+        }
+
+        EXPECT_GT (std::abs (levels[1] - levels[0]), 3.0f) << c.sectionSwitch << " on";
+        EXPECT_NEAR (levels[2], levels[0], 0.05f) << c.sectionSwitch << " off";
+    }
+}

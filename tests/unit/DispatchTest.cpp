@@ -121,6 +121,103 @@ TEST_F (DispatchTest, Voicing)
     }
 }
 
+TEST_F (DispatchTest, VoicingDrivesTheInputStage)
+{
+    // The input stage's drive pair in its first mode rises from the bottom of
+    // the range to its full amounts at 0 and holds them above; the split
+    // amount grows from 0.0005 with positive voicing only.
+    struct InputCase { float voicing; float sineAmount, cubicAmount, trimDb, splitAmount; };
+
+    const InputCase cases[] = {
+        { -100.0f, 0.0f,    0.01f,  -0.1f,  0.0005f },
+        { -30.0f,  0.0105f, 0.136f, -1.22f, 0.0005f },
+        { 0.0f,    0.015f,  0.19f,  -1.7f,  0.0005f },
+        { 50.0f,   0.015f,  0.19f,  -1.7f,  0.02525f },
+        { 100.0f,  0.015f,  0.19f,  -1.7f,  0.05f },
+    };
+
+    for (auto& c : cases)
+    {
+        set ("kv_q735_voicing_sldr", c.voicing);
+        runBlock();
+
+        const auto& stage = processor->inputStage;
+        EXPECT_EQ (stage.drive.drive.load(), c.voicing);
+        EXPECT_NEAR (stage.drive.unitA->amount, c.sineAmount, 1.0e-6f) << c.voicing;
+        EXPECT_NEAR (stage.drive.unitB->amount, c.cubicAmount, 1.0e-6f) << c.voicing;
+        EXPECT_NEAR (stage.drive.outputDb, c.trimDb, 1.0e-5f) << c.voicing;
+        EXPECT_NEAR (stage.split.unitA->amount, c.splitAmount, 1.0e-7f) << c.voicing;
+        EXPECT_EQ (stage.split.unitB->amount, 0.0f) << c.voicing;
+    }
+}
+
+TEST_F (DispatchTest, EveryBandTakesItsOwnSwitchStepFrequencyGainAndType)
+{
+    struct BandCase
+    {
+        EqBand PluginProcessor::* band;
+        const char *active, *step, *frequency, *gain, *type;
+        float raw, snapped;    // a frequency and the entry of the band's table nearest to it
+    };
+
+    const BandCase bands[] = {
+        { &PluginProcessor::bandLB,  "kv_q735_eq1act_btn", "kv_q735_lbstp_btn",  "kv_q735_eq1freq_sldr", "kv_q735_eq1gain_sldr", "kv_q735_lbtype_sldr",  100.0f,  99.0f },
+        { &PluginProcessor::bandLMB, "kv_q735_eq2act_btn", "kv_q735_lmbstp_btn", "kv_q735_eq2freq_sldr", "kv_q735_eq2gain_sldr", "kv_q735_lmbtype_sldr", 130.0f,  124.0f },
+        { &PluginProcessor::bandMHB, "kv_q735_eq3act_btn", "kv_q735_mhbstp_btn", "kv_q735_eq3freq_sldr", "kv_q735_eq3gain_sldr", "kv_q735_mhbtype_sldr", 1500.0f, 1600.0f },
+        { &PluginProcessor::bandHB,  "kv_q735_eq4act_btn", "kv_q735_hbstp_btn",  "kv_q735_eq4freq_sldr", "kv_q735_eq4gain_sldr", "kv_q735_hbtype_sldr",  6500.0f, 6693.0f },
+    };
+
+    struct Snapshot
+    {
+        bool off; float frequency, gainDb; int bandType;
+        bool operator== (const Snapshot& o) const { return off == o.off && frequency == o.frequency && gainDb == o.gainDb && bandType == o.bandType; }
+    };
+
+    const auto snapshot = [this] (const BandCase& b)
+    {
+        const auto& band = (*processor).*b.band;
+        return Snapshot { band.off, band.frequency, band.gainDb, band.bandType };
+    };
+
+    for (size_t changed = 0; changed < std::size (bands); ++changed)
+    {
+        const auto& b = bands[changed];
+
+        // Each change, then what the changed band must hold afterwards.
+        const std::pair<std::function<void()>, std::function<bool (const Snapshot&)>> steps[] = {
+            { [&] { set (b.active, 0.0f); },                           [] (const Snapshot& s) { return s.off; } },
+            { [&] { set (b.active, 1.0f); },                           [] (const Snapshot& s) { return ! s.off; } },
+            { [&] { set (b.step, 1.0f); set (b.frequency, b.raw); },   [&] (const Snapshot& s) { return s.frequency == b.snapped; } },
+            { [&] { set (b.step, 0.0f); },                             [&] (const Snapshot& s) { return s.frequency == b.raw; } },
+            { [&] { set (b.frequency, b.snapped + 1.0f); },            [&] (const Snapshot& s) { return s.frequency == b.snapped + 1.0f; } },
+            { [&] { set (b.gain, -7.5f); },                            [] (const Snapshot& s) { return s.gainDb == -7.5f; } },
+            { [&] { set (b.type, 1.0f); },                             [] (const Snapshot& s) { return s.bandType == 1; } },
+            { [&] { set (b.type, 0.0f); },                             [] (const Snapshot& s) { return s.bandType == 0; } },
+        };
+
+        for (size_t i = 0; i < std::size (steps); ++i)
+        {
+            Snapshot others[4];
+
+            for (size_t o = 0; o < std::size (bands); ++o)
+                others[o] = snapshot (bands[o]);
+
+            steps[i].first();
+            runBlock();
+
+            EXPECT_TRUE (steps[i].second (snapshot (b))) << b.gain << ", step " << i;
+
+            for (size_t o = 0; o < std::size (bands); ++o)
+            {
+                if (o != changed)
+                {
+                    EXPECT_TRUE (snapshot (bands[o]) == others[o]) << b.gain << ", step " << i << " reached " << bands[o].gain;
+                }
+            }
+        }
+    }
+}
+
 TEST_F (DispatchTest, MixSetsTheWetProportion)
 {
     set ("kv_q735_mix_sldr", 25.0f);
@@ -201,7 +298,6 @@ TEST_F (DispatchTest, EveryCallMarksThePresetWhileTheTimerRuns)
 TEST_F (DispatchTest, TheSettingsMenuMovesTheHighPassAtOnce)
 {
     const auto input = TestSupport::noise<float> (2, 8192);
-    clockFollowsAudio = false;
 
     // Where the high-pass sits around the saturation is heard with the Hammer driven.
     const auto render = [this, &input]
@@ -257,4 +353,42 @@ TEST_F (DispatchTest, ARewrittenDefaultPresetMovesTheHighPassAtTheNextDispatch)
     tickMeters();
     processor->parameterChanged (kv_q735_hpfpos_btn, 1.0f);
     EXPECT_EQ (processor->parameterMirror.hpfpos.load(), 0.0f);
+}
+
+TEST_F (DispatchTest, ANonFiniteHostValueKeepsTheCurrentSetting)
+{
+    auto& m = processor->parameterMirror;
+    set ("kv_q735_eq2gain_sldr", -5.0f);
+    set ("kv_q735_lbtype_sldr", 2.0f);
+    set ("kv_q735_voicing_sldr", 40.0f);
+    runBlock();
+
+    const std::atomic<float>* const mirrors[] = {
+        &m.bypass, &m.pol, &m.os, &m.eq1act, &m.eq2act, &m.eq3act, &m.eq4act,
+        &m.lbstp, &m.lmbstp, &m.mhbstp, &m.hbstp, &m.eq1freq, &m.eq2freq, &m.eq3freq, &m.eq4freq,
+        &m.eq1gain, &m.eq2gain, &m.eq3gain, &m.eq4gain, &m.hammeractv, &m.voicing, &m.hpactv, &m.hpf,
+        &m.lpactv, &m.lpf, &m.trgain, &m.outgain, &m.lbtype, &m.lmbtype, &m.mhbtype, &m.hbtype,
+        &m.lsactv, &m.lsfreq, &m.lsfgain, &m.hsactv, &m.hsfreq, &m.lsgain, &m.mix, &m.dualmono, &m.hpfpos
+    };
+
+    std::vector<float> before;
+
+    for (auto* mirror : mirrors)
+        before.push_back (mirror->load());
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (auto* parameter : processor->getParameters())
+        parameter->setValueNotifyingHost (nan);
+
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    process (block);
+    EXPECT_TRUE (allFinite (block));
+
+    for (size_t i = 0; i < std::size (mirrors); ++i)
+        EXPECT_EQ (mirrors[i]->load(), before[i]) << i;
+
+    EXPECT_FLOAT_EQ (processor->bandLMB.gainDb, -5.0f);
+    EXPECT_EQ (processor->bandLB.bandType, 2);
 }

@@ -8,17 +8,17 @@ namespace
         void SetUp() override
         {
             ProcessorFixture::SetUp();
-            prepare (48000.0, 480);
+            prepare (48000.0, 9600);
         }
 
-        // One 10 ms block; the drift runs once per block.
-        void runBlock (juce::uint32 milliseconds = 10)
+        // One block of silence that lasts the given time (a single sample for
+        // 0); the drift runs once per block, and its schedules count the audio.
+        void runBlock (int milliseconds = 10)
         {
-            juce::AudioBuffer<float> block (2, 480);
+            juce::AudioBuffer<float> block (2, juce::jmax (1, 48 * milliseconds));
             block.clear();
             juce::MidiBuffer midi;
             processor->processBlock (block, midi);
-            DriftSource::advanceManualClock (milliseconds);
         }
     };
 }
@@ -178,12 +178,35 @@ TEST_F (DriftTest, TheHighPassOffStepNeverDrifts)
     EXPECT_TRUE (drifted);
 }
 
-TEST_F (DriftTest, SchedulesKeepRunningAcrossTheCounterWrap)
+TEST_F (DriftTest, TheLowPassResonanceDriftsWithinItsStep)
 {
-    DriftSource::setManualClock (0xffffffffu - 1000u);
-    runBlock (0);
+    set ("kv_q735_lpactv_btn", 1.0f);
 
-    const auto changesOver = [this] (int blocks, juce::uint32 step)
+    for (int step : { 0, 4, 6, 8 })
+    {
+        set ("kv_q735_lpf_btn", (float) step);
+        runBlock();
+
+        const auto q = (double) lpQs[step];
+        const auto highest = q * (1.0 + lpQDrift[step] / 100.0);
+        bool drifted = false;
+
+        for (int i = 0; i < 200; ++i)
+        {
+            runBlock (50);
+            const auto resonance = processor->lowPassFilter->getResonance();
+            ASSERT_GE (resonance, (double) (float) q * 0.999999) << "step " << step;
+            ASSERT_LT (resonance, highest * 1.000001) << "step " << step;
+            drifted |= resonance > q * 1.0001;
+        }
+
+        EXPECT_TRUE (drifted) << "step " << step;
+    }
+}
+
+TEST_F (DriftTest, SchedulesCountTheProcessedAudioNotTheClock)
+{
+    const auto changesOver = [this] (int blocks, int milliseconds, juce::uint32 clockStep)
     {
         int tremor = 0, subsonic = 0, highPass = 0;
         auto lastTremor = processor->tremorFilter.getFrequency (0);
@@ -192,7 +215,8 @@ TEST_F (DriftTest, SchedulesKeepRunningAcrossTheCounterWrap)
 
         for (int i = 0; i < blocks; ++i)
         {
-            runBlock (step);
+            DriftSource::advanceManualClock (clockStep);
+            runBlock (milliseconds);
 
             for (int settle = 0; settle < 12; ++settle)
                 runBlock (0);
@@ -208,10 +232,63 @@ TEST_F (DriftTest, SchedulesKeepRunningAcrossTheCounterWrap)
         return std::array<int, 3> { tremor, subsonic, highPass };
     };
 
-    // Twenty steps of 200 ms carry the counter across its wrap; every schedule keeps firing.
-    const auto changes = changesOver (20, 200);
-    EXPECT_GE (changes[0], 18);
-    EXPECT_GE (changes[1], 15);
-    EXPECT_GE (changes[2], 18);
-    EXPECT_LT (driftMillisecondCounter(), 10000u);
+    changesOver (1, 200, 0);
+
+    // Twenty 200 ms blocks while the clock stands still (a render far faster
+    // than real time): every schedule fires every block.
+    const auto rendered = changesOver (20, 200, 0);
+    EXPECT_GE (rendered[0], 18);
+    EXPECT_GE (rendered[1], 15);
+    EXPECT_GE (rendered[2], 18);
+
+    // Seconds pass on the clock while hardly any audio runs: nothing is redrawn.
+    const auto idle = changesOver (20, 0, 1000);
+    EXPECT_EQ (idle, (std::array<int, 3> { 0, 0, 0 }));
+}
+
+TEST_F (DriftTest, RenderingFasterThanRealTimeGivesTheSameBandSettings)
+{
+    // The same automation, rendered with the clock keeping pace with the audio
+    // and with the clock moving a tenth as fast.
+    const auto render = [this] (juce::uint32 clockMsPerBlock)
+    {
+        SetUp();
+        std::vector<float> settings;
+        juce::Random random (4);
+        const char* const bandIds[][3] = {
+            { "kv_q735_eq1freq_sldr", "kv_q735_eq1gain_sldr", "kv_q735_lbtype_sldr" },
+            { "kv_q735_eq2freq_sldr", "kv_q735_eq2gain_sldr", "kv_q735_lmbtype_sldr" },
+            { "kv_q735_eq3freq_sldr", "kv_q735_eq3gain_sldr", "kv_q735_mhbtype_sldr" },
+            { "kv_q735_eq4freq_sldr", "kv_q735_eq4gain_sldr", "kv_q735_hbtype_sldr" },
+        };
+
+        for (int block = 0; block < 300; ++block)
+        {
+            if (block % 10 == 0)
+            {
+                for (auto* id : bandIds[random.nextInt (4)])
+                {
+                    auto* parameter = processor->parameterTree.getParameter (id);
+                    parameter->setValueNotifyingHost (random.nextFloat());
+                }
+            }
+
+            DriftSource::advanceManualClock (clockMsPerBlock);
+            runBlock (10);
+
+            for (auto* band : { &processor->bandLB, &processor->bandLMB, &processor->bandMHB, &processor->bandHB })
+                for (auto* filter : { band->mainFilter.get(), band->secondFilter.get(), band->thirdFilter.get() })
+                    for (int channel = 0; channel < 2; ++channel)
+                        settings.insert (settings.end(), { filter->getFrequency (channel), filter->getQ (channel), filter->getGain (channel) });
+        }
+
+        return settings;
+    };
+
+    const auto realTime = render (10);
+    const auto faster = render (1);
+    ASSERT_EQ (realTime.size(), faster.size());
+
+    for (size_t i = 0; i < realTime.size(); ++i)
+        ASSERT_EQ (realTime[i], faster[i]) << "setting " << i % 72 << " after block " << i / 72;
 }

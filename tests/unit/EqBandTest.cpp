@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "dsp/DriftSource.h"
 #include "dsp/EqBand.h"
 #include "FilterMeasure.h"
 #include "TestSupport.h"
@@ -9,12 +8,11 @@ namespace
 {
     constexpr double phi = 1.6180339887498949;
 
-    // Bands run on a manual clock, so every refresh is under the test's control.
+    // Bands take their time from the test, so every refresh is under its control.
     class EqBandTest : public ::testing::Test
     {
     protected:
-        void SetUp() override       { DriftSource::useManualClock (100000); }
-        void TearDown() override    { DriftSource::useSystemClock(); }
+        double nowMs = 100000.0;
 
         static void prepare (EqBand& band, double rate = 44100.0)
         {
@@ -32,15 +30,15 @@ namespace
 
         // Runs silent blocks, each one refresh interval later, until every
         // filter and its companions have arrived at their settings.
-        static void settle (EqBand& band)
+        void settle (EqBand& band)
         {
             juce::AudioBuffer<double> silence (2, 64);
 
             for (int i = 0; i < 40; ++i)
             {
                 silence.clear();
-                DriftSource::advanceManualClock (50);
-                band.process (silence);
+                nowMs += 50;
+                band.process (silence, nowMs);
             }
         }
 
@@ -171,7 +169,7 @@ TEST_F (EqBandTest, RunsTheFiltersItsTypeAndGainCallFor)
             if (c.third)
                 expected *= FilterMeasure::responseOf (band.thirdFilter->getCoefficients (0), probe, rate);
 
-            const auto measured = FilterMeasure::gainAt ([&] (auto& b) { band.process (b); }, probe, rate, 0.5);
+            const auto measured = FilterMeasure::gainAt ([&] (auto& b) { band.process (b, nowMs); }, probe, rate, 0.5);
 
             EXPECT_NEAR (FilterMeasure::toDb (measured[0]), FilterMeasure::toDb (expected), 1.0e-3)
                 << "type " << c.filterType << ", band type " << c.bandType << ", " << c.gainDb << " dB at " << probe;
@@ -229,18 +227,18 @@ TEST_F (EqBandTest, SwitchingOffTakesEffectAtTheNextRefresh)
 
     // The last refresh was at the last settle block; 29 ms later nothing changes.
     band.off = true;
-    DriftSource::advanceManualClock (29);
+    nowMs += 29;
 
     for (int i = 0; i < 20; ++i)
-        band.process (silence);
+        band.process (silence, nowMs);
 
     EXPECT_EQ (band.mainFilter->getGain (0), boosted);
 
     // At 30 ms the band refreshes and glides to unity.
-    DriftSource::advanceManualClock (1);
+    nowMs += 1;
 
     for (int i = 0; i < 20; ++i)
-        band.process (silence);
+        band.process (silence, nowMs);
 
     EXPECT_EQ (band.mainFilter->getGain (0), 1.0f);
     EXPECT_EQ (band.thirdFilter->getGain (0), 1.0f);

@@ -4,7 +4,6 @@
 
 #include "dsp/API5500.h"
 #include "dsp/BiquadFilter.h"
-#include "dsp/DriftSource.h"
 #include "dsp/EqBand.h"
 #include "FilterMeasure.h"
 #include "TestSupport.h"
@@ -93,7 +92,7 @@ TEST (FilterStability, BiquadsAtExtremeSettings)
 
 TEST (FilterStability, BandsAtExtremeSettings)
 {
-    DriftSource::useManualClock (1000);
+    double nowMs = 1000.0;
 
     struct Setting { int bandType; float frequency, gainDb; };
     const std::vector<Setting> settings = {
@@ -119,14 +118,12 @@ TEST (FilterStability, BandsAtExtremeSettings)
                                 },
                                 [&] (auto& b)
                                 {
-                                    DriftSource::advanceManualClock (10);
-                                    band.process (b);
+                                    nowMs += 10.0;
+                                    band.process (b, nowMs);
                                 },
                                 "band of type " + std::to_string (filterType));
         }
     }
-
-    DriftSource::useSystemClock();
 }
 
 TEST (FilterStability, StateVariableSectionsAtExtremeSettings)

@@ -58,8 +58,9 @@ protected:
     {
         juce::MidiBuffer midi;
         processor->processBlock (buffer, midi);
-        if (clockFollowsAudio)
-            DriftSource::advanceManualClock ((juce::uint32) (1000.0 * buffer.getNumSamples() / processor->preparedSampleRate));
+
+        // The wall clock, which the meters' hold reads, keeps pace with the audio.
+        DriftSource::advanceManualClock ((juce::uint32) (1000.0 * buffer.getNumSamples() / processor->preparedSampleRate));
     }
 
     // Runs a long signal through in blocks of the given size and returns the output.
@@ -84,9 +85,6 @@ protected:
     }
 
     std::unique_ptr<PluginProcessor> processor;
-
-    // Whether the drift clock moves on with every block by the block's duration.
-    bool clockFollowsAudio = true;
 };
 
 inline bool allFinite (const juce::AudioBuffer<float>& buffer)
