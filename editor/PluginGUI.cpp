@@ -701,13 +701,7 @@ void PluginGUI::disableHoveredStages (const Section& section, juce::Point<float>
         return;
 
     setSectionEnabled (section, false);
-
-    for (auto* control : { section.a, section.b, section.c })
-    {
-        control->setAlpha (0.5f);
-        control->setEnabled (false);
-        control->repaint();
-    }
+    showSectionEnabled (section, false);
 }
 
 void PluginGUI::enableHoveredStages (const Section& section)
@@ -716,11 +710,15 @@ void PluginGUI::enableHoveredStages (const Section& section)
         return;
 
     setSectionEnabled (section, true);
+    showSectionEnabled (section, true);
+}
 
+void PluginGUI::showSectionEnabled (const Section& section, bool enabled)
+{
     for (auto* control : { section.a, section.b, section.c })
     {
-        control->setAlpha (1.0f);
-        control->setEnabled (true);
+        control->setAlpha (enabled ? 1.0f : 0.5f);
+        control->setEnabled (enabled);
         control->repaint();
     }
 }

@@ -212,6 +212,7 @@ private:
     // coordinates) or on again, greying or restoring its controls.
     void disableHoveredStages (const Section&, juce::Point<float> pointer);
     void enableHoveredStages (const Section&);
+    void showSectionEnabled (const Section&, bool enabled);
     void forwardMouseToFrequencyLook (juce::Component& look, int kind);
     void forwardMouse (const juce::MouseEvent&, int kind);
 
