@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 #include "core/PresetFiles.h"
 
+#include <map>
 #include <vector>
 
 namespace
@@ -214,12 +215,17 @@ TEST_F (SettingsMenu, HighPassChoiceIsStoredEverywhereAndAppliedAtOnce)
 TEST_F (SettingsMenu, SetDefaultSizeAddsTheDesignSizeThenWritesTheCurrentOne)
 {
     addPresets ({ "b", "A", "c" });
-    removeAll (preset ("Default"), extraTag);
-    const auto others = contentOf (preset ("b"));
 
+    // (The preset bar brings every file's name entry up to date when the window opens.)
     auto& e = openEditor();
     e.setSize (480, 1378);
     TestSupport::pumpMessages (20);
+
+    removeAll (preset ("Default"), extraTag);
+    std::map<juce::String, juce::MemoryBlock> others;
+
+    for (auto* name : { "b", "A", "c" })
+        others[name] = contentOf (preset (name));
 
     e.handleSettingsMenuResult (PluginEditor::defaultSizeItem);
     {
@@ -240,7 +246,7 @@ TEST_F (SettingsMenu, SetDefaultSizeAddsTheDesignSizeThenWritesTheCurrentOne)
     EXPECT_EQ (entry (preset ("Default"), extraTag, heightKey).getDoubleValue(), 1378.0);
 
     for (auto* name : { "b", "A", "c" })
-        EXPECT_EQ (contentOf (preset (name)), others) << name;
+        EXPECT_EQ (contentOf (preset (name)), others[name]) << name;
 
     // A new instance opens at the stored default size.
     closeEditor();
