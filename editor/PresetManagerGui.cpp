@@ -205,10 +205,17 @@ void PresetManagerGui::loadPreset (int index)
         processor->prepareToPlay (processor->preparedSampleRate, processor->preparedBlockSize);
     }
 
+    // The box shows the name that the state now holds. A file that is not a
+    // state leaves the previous name, whose item must not load from disk over
+    // the unsaved settings: so the box changes without telling anyone, and
+    // only the re-selection action follows it.
     const auto name = readPresetName();
 
     if (! name.equalsIgnoreCase ("false"))
-        presetBox.setText (name, juce::sendNotificationAsync);
+    {
+        presetBox.setText (name, juce::dontSendNotification);
+        attachReselection();
+    }
 }
 
 //==============================================================================

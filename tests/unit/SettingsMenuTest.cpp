@@ -1,7 +1,7 @@
 // The settings menu: what it offers, read from the shared "Default" preset,
 // and what each choice writes into the preset files and the instance's state.
 #include "EditorFixture.h"
-#include "core/PresetFiles.h"
+#include "PresetFileSupport.h"
 
 #include <map>
 #include <vector>
@@ -96,12 +96,7 @@ namespace
 
         static juce::String entry (const juce::File& file, const juce::String& tag, const juce::String& id)
         {
-            if (auto root = PresetFiles::readPreset (file))
-                for (auto* child : root->getChildWithTagNameIterator (tag))
-                    if (child->getStringAttribute ("id") == id)
-                        return child->getStringAttribute ("value");
-
-            return "(none)";
+            return TestSupport::presetEntry (file, tag, id);
         }
 
         // Copies of "Default" under further names, as a user's folder holds them.
@@ -109,13 +104,6 @@ namespace
         {
             for (auto* name : names)
                 ASSERT_TRUE (preset ("Default").copyFileTo (preset (name)));
-        }
-
-        static juce::MemoryBlock contentOf (const juce::File& file)
-        {
-            juce::MemoryBlock data;
-            file.loadFileAsData (data);
-            return data;
         }
 
         std::vector<MenuEntry> expectedMenu (const char* labelText, std::vector<MenuEntry> highPass) const
@@ -225,7 +213,7 @@ TEST_F (SettingsMenu, SetDefaultSizeAddsTheDesignSizeThenWritesTheCurrentOne)
     std::map<juce::String, juce::MemoryBlock> others;
 
     for (auto* name : { "b", "A", "c" })
-        others[name] = contentOf (preset (name));
+        others[name] = TestSupport::contentOf (preset (name));
 
     e.handleSettingsMenuResult (PluginEditor::defaultSizeItem);
     {
@@ -246,7 +234,7 @@ TEST_F (SettingsMenu, SetDefaultSizeAddsTheDesignSizeThenWritesTheCurrentOne)
     EXPECT_EQ (entry (preset ("Default"), extraTag, heightKey).getDoubleValue(), 1378.0);
 
     for (auto* name : { "b", "A", "c" })
-        EXPECT_EQ (contentOf (preset (name)), others[name]) << name;
+        EXPECT_EQ (TestSupport::contentOf (preset (name)), others[name]) << name;
 
     // A new instance opens at the stored default size.
     closeEditor();
@@ -278,7 +266,7 @@ TEST_P (SetDefaultSize, WritesOnlyTheReadableDefault)
 
     std::vector<std::pair<juce::File, juce::MemoryBlock>> before;
     for (auto& path : list)
-        before.emplace_back (juce::File (path), contentOf (juce::File (path)));
+        before.emplace_back (juce::File (path), TestSupport::contentOf (juce::File (path)));
 
     e.handleSettingsMenuResult (PluginEditor::defaultSizeItem);
 
@@ -286,12 +274,12 @@ TEST_P (SetDefaultSize, WritesOnlyTheReadableDefault)
     {
         if (fault == DefaultFault::secondDefault && file.getFullPathName() == list[0])
         {
-            EXPECT_NE (contentOf (file), content);
+            EXPECT_NE (TestSupport::contentOf (file), content);
             EXPECT_EQ (entry (file, extraTag, widthKey).getDoubleValue(), 240.0);
         }
         else
         {
-            EXPECT_EQ (contentOf (file), content) << file.getFileName();
+            EXPECT_EQ (TestSupport::contentOf (file), content) << file.getFileName();
         }
     }
 
@@ -305,7 +293,7 @@ TEST_F (SettingsMenu, DismissingChangesNothing)
 {
     addPresets ({ "b" });
     auto& e = openEditor();
-    const auto before = contentOf (preset ("Default"));
+    const auto before = TestSupport::contentOf (preset ("Default"));
     juce::MemoryBlock state;
     processor->getStateInformation (state);
 
@@ -314,7 +302,7 @@ TEST_F (SettingsMenu, DismissingChangesNothing)
 
     juce::MemoryBlock after;
     processor->getStateInformation (after);
-    EXPECT_EQ (contentOf (preset ("Default")), before);
+    EXPECT_EQ (TestSupport::contentOf (preset ("Default")), before);
     EXPECT_EQ (after, state);
     EXPECT_FALSE (e.isAboutBoxRequested());
 }
