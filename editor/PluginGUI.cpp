@@ -1,60 +1,761 @@
 #include "PluginGUI.h"
 #include "../core/PluginProcessor.h"
 
+namespace
+{
+    constexpr int designWidth = 240, designHeight = 689;
+
+    // Mouse event kinds handed on to a frequency knob's look.
+    enum MouseKind { mouseMoved, mouseExited, mouseEntered, mousePressed };
+
+    // Where a band's controls sit, in artwork pixels: switch, gain knob, frequency
+    // knob (and the stepped slider over it), type knob, step button, the three
+    // band-type buttons.
+    struct BandBounds
+    {
+        int rects[8][4];
+    };
+
+    constexpr BandBounds hbBounds  { { { 174, 130, 120, 54 }, { 284, 165, 119, 194 }, { 175, 187, 129, 160 }, { 278, 133, 120, 42 },
+                                       { 376, 235, 45, 45 }, { 278, 133, 45, 42 }, { 323, 133, 38, 42 }, { 360, 133, 38, 42 } } };
+    constexpr BandBounds hmbBounds { { { 168, 341, 120, 54 }, { 292, 381, 121, 203 }, { 168, 398, 143, 176 }, { 282, 346, 120, 42 },
+                                       { 384, 452, 45, 45 }, { 282, 346, 45, 42 }, { 327, 346, 38, 42 }, { 364, 346, 38, 42 } } };
+    constexpr BandBounds lmbBounds { { { 165, 564, 120, 54 }, { 303, 605, 119, 214 }, { 162, 623, 155, 192 }, { 288, 569, 120, 42 },
+                                       { 396, 683, 45, 45 }, { 288, 569, 45, 42 }, { 333, 569, 38, 42 }, { 370, 569, 38, 42 } } };
+    constexpr BandBounds lbBounds  { { { 178, 803, 120, 54 }, { 312, 843, 124, 236 }, { 151, 861, 177, 219 }, { 293, 808, 120, 42 },
+                                       { 410, 931, 45, 45 }, { 293, 808, 45, 42 }, { 338, 808, 38, 42 }, { 374, 808, 38, 42 } } };
+
+    // Hit geometry and drag distance of a knob, by its look index.
+    struct KnobGeometry
+    {
+        int hitMode;
+        float centreX, centreY, radius;
+        juce::Rectangle<float> valueBox;   // empty: the control's default
+        int outlineKind;
+        float dragHeights;                 // drag distance for a full sweep, in knob heights
+    };
+
+    KnobGeometry knobGeometry (int lookIndex)
+    {
+        const juce::Rectangle<float> unchanged;
+
+        switch (lookIndex)
+        {
+            case 1: case 2: case 3: case 4:
+                return { MSlider::circleHit, 1.0f, 0.816f, 1.0f, unchanged, 0, 2.0f };
+            case 15: case 17:
+                return { MSlider::circleHit, 1.0f, 0.8f, 1.0f, { 0.1f, 0.75f, 0.8f, 0.25f }, 0, 2.0f };
+            case 9: case 13:
+                return { MSlider::circleHit, 1.0f, 0.816f, 0.8f, { 0.05f, 0.72f, 0.9f, 0.3f }, 0, 3.0f };
+            case 19:
+                return { MSlider::circleHit, 1.0f, 0.5f, 0.6f, { 0.0f, 0.5f, 1.0f, 0.5f }, 0, 3.0f };
+            case 5: case 6: case 7: case 8: case 18:
+                return { MSlider::outlineHit, 1.0f, 1.0f, 1.0f, unchanged, 1, 1.0f };
+            case 10: case 11: case 16:
+                return { MSlider::outlineHit, 1.0f, 1.0f, 1.0f, unchanged, 0, 1.0f };
+            case 12:
+                return { MSlider::outlineHit, 1.0f, 1.0f, 1.0f, { 0.25f, 0.6f, 0.5f, 0.3f }, 2, 1.0f };
+            default:
+                return { MSlider::wholeBounds, 1.0f, 1.0f, 1.0f, unchanged, 0, 1.0f };
+        }
+    }
+
+    bool isDown (juce::Button& button)   { return button.getToggleState(); }
+}
+
+//==============================================================================
+PluginGUI::Band::Band (const juce::String& gainId, const juce::String& freqId, const juce::String& stepFreqId,
+                       const juce::String& typeId, int switchLookIndex, int gainLookIndex, int freqLookIndex,
+                       const juce::Array<float>& nominalSteps)
+    : steps (nominalSteps),
+      switchLook (switchLookIndex, false, false),
+      gainLook (gainLookIndex),
+      gainKnob (gainId),
+      freqLook (freqLookIndex),
+      stepFreqLook (0),
+      freqKnob (freqId),
+      stepFreqSlider (stepFreqId),
+      typeLook (14),
+      typeKnob (typeId)
+{
+}
+
+//==============================================================================
 PluginGUI::PluginGUI (PluginProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       presetBar (processorToUse),
-      processor (&processorToUse)
+      processor (&processorToUse),
+      mixKnob (kv_q735_mix_sldr),
+      lowPassKnob (kv_q735_lpf_btn),
+      hb  (kv_q735_eq4gain_sldr, kv_q735_eq4freq_sldr, kv_q735_eq4stpfreq_sldr, kv_q735_hbtype_sldr,  13, 8, 4, hbNominalSteps),
+      voicingKnob (kv_q735_voicing_sldr),
+      hmb (kv_q735_eq3gain_sldr, kv_q735_eq3freq_sldr, kv_q735_eq3stpfreq_sldr, kv_q735_mhbtype_sldr, 13, 7, 3, hmbNominalSteps),
+      outputGainKnob (kv_q735_outgain_btn),
+      meter ([p = &processorToUse] { return p->getRmsMeterLevel (0); },
+             [p = &processorToUse] { return p->getPeakMeterLevel (0); },
+             [p = &processorToUse] { return p->getRmsMeterLevel (1); },
+             [p = &processorToUse] { return p->getPeakMeterLevel (1); }),
+      lmb (kv_q735_eq2gain_sldr, kv_q735_eq2freq_sldr, kv_q735_eq2stpfreq_sldr, kv_q735_lmbtype_sldr, 14, 6, 2, lmbNominalSteps),
+      highPassKnob (kv_q735_hpf_sldr),
+      lb  (kv_q735_eq1gain_sldr, kv_q735_eq1freq_sldr, kv_q735_eq1stpfreq_sldr, kv_q735_lbtype_sldr,  14, 5, 1, lbNominalSteps),
+      tremorKnob (kv_q735_trgain_btn),
+      lowShelfGainKnob (kv_q735_lsfgain_sldr),
+      lowShelfFreqKnob (kv_q735_lsfreq_sldr),
+      highShelfFreqKnob (kv_q735_hsfreq_sldr),
+      highShelfGainKnob (kv_q735_lsgain_sldr)
 {
+    // The three buttons a host may ask about carry their parameter's identifier.
+    bypassButton.setName (kv_q735_bypass_btn);
+    polarityButton.setName (kv_q735_pol_btn);
+    oversamplingButton.setName (kv_q735_os_btn);
+
+    attachControls();
+
+    // Lays every control out at the design size before the setup reads heights.
+    setSize (designWidth, designHeight);
+    addMouseListener (this, true);
+
+    startTimer (stateTimer, 100);
+    startTimer (labelTimer, 500);
+
     addAndMakeVisible (presetBar);
+    configureControls();
 
-    const auto peak = (int) processor->getTreeValue (ioMeterModeKey, extraTag) != 0;
+    for (auto* band : bandsFromLow())
+        buttonClicked (&band->stepButton);
 
-    for (auto* button : { &meterModeInButton, &meterModeOutButton })
+    applyLabelSetting();
+}
+
+PluginGUI::~PluginGUI()
+{
+    stopTimer (stateTimer);
+    stopTimer (labelTimer);
+
+    // A section taken out with Ctrl and Alt would otherwise stay out of the
+    // processing, with nothing on screen to show it, until a window opens again.
+    for (const auto& section : sections())
+        if (! stagesEnabled (section, true))
+            setSectionEnabled (section, true);
+}
+
+//==============================================================================
+void PluginGUI::attachControls()
+{
+    using Tree = juce::AudioProcessorValueTreeState;
+    auto& tree = processor->parameterTree;
+
+    const auto attachButton = [&] (const juce::String& id, juce::Button& button)
     {
-        button->setToggleState (peak, juce::dontSendNotification);
-        button->setClickingTogglesState (true);
-        button->addListener (this);
-        addAndMakeVisible (*button);
+        auto* a = attachments.add (new Attachment { id, {}, {} });
+        a->button = std::make_unique<Tree::ButtonAttachment> (tree, id, button);
+    };
+
+    const auto attachSlider = [&] (const juce::String& id, juce::Slider& slider)
+    {
+        auto* a = attachments.add (new Attachment { id, {}, {} });
+        a->slider = std::make_unique<Tree::SliderAttachment> (tree, id, slider);
+    };
+
+    attachButton (kv_q735_bypass_btn, bypassButton);
+    attachButton (kv_q735_pol_btn, polarityButton);
+    attachButton (kv_q735_os_btn, oversamplingButton);
+    attachButton (kv_q735_eq1act_btn, lb.switchButton);
+    attachButton (kv_q735_eq2act_btn, lmb.switchButton);
+    attachButton (kv_q735_eq3act_btn, hmb.switchButton);
+    attachButton (kv_q735_eq4act_btn, hb.switchButton);
+    attachButton (kv_q735_lbstp_btn, lb.stepButton);
+    attachButton (kv_q735_lmbstp_btn, lmb.stepButton);
+    attachButton (kv_q735_mhbstp_btn, hmb.stepButton);
+    attachButton (kv_q735_hbstp_btn, hb.stepButton);
+
+    for (auto* band : bandsFromLow())
+        attachSlider (band->freqKnob.getName(), band->freqKnob);
+
+    for (auto* band : bandsFromLow())
+        attachSlider (band->gainKnob.getName(), band->gainKnob);
+
+    attachSlider (kv_q735_voicing_sldr, voicingKnob);
+    attachButton (kv_q735_hammeractv_btn, hammerSwitch);
+    attachButton (kv_q735_hpactv_btn, highPassSwitch);
+    attachSlider (kv_q735_hpf_sldr, highPassKnob);
+    attachButton (kv_q735_lpactv_btn, lowPassSwitch);
+    attachSlider (kv_q735_lpf_btn, lowPassKnob);
+    attachSlider (kv_q735_trgain_btn, tremorKnob);
+    attachSlider (kv_q735_outgain_btn, outputGainKnob);
+
+    for (auto* band : bandsFromLow())
+        attachSlider (band->typeKnob.getName(), band->typeKnob);
+
+    attachButton (kv_q735_lsactv_btn, lowShelfSwitch);
+    attachSlider (kv_q735_lsfreq_sldr, lowShelfFreqKnob);
+    attachSlider (kv_q735_lsfgain_sldr, lowShelfGainKnob);
+    attachButton (kv_q735_hsactv_btn, highShelfSwitch);
+    attachSlider (kv_q735_hsfreq_sldr, highShelfFreqKnob);
+    attachSlider (kv_q735_lsgain_sldr, highShelfGainKnob);
+    attachSlider (kv_q735_mix_sldr, mixKnob);
+    attachButton (kv_q735_dualmono_btn, dualMonoButton);
+}
+
+void PluginGUI::configureControls()
+{
+    setupSlider (mixKnob, mixLook);
+    setupSlider (lowPassKnob, lowPassLook);
+    setupButton (lowPassSwitch, lowPassSwitchLook);
+    configureBand (hb, &PluginGUI::nearestHighBandStep);
+
+    setupSlider (voicingKnob, voicingLook);
+    configureBand (hmb, &PluginGUI::nearestHighMidBandStep);
+
+    setupSlider (outputGainKnob, outputGainLook);
+
+    addAndMakeVisible (meter);
+    const auto mode = (int) processor->getTreeValue (ioMeterModeKey, extraTag);
+    meterModeInButton.setToggleState (mode != 0, juce::dontSendNotification);
+    meterModeOutButton.setToggleState (mode != 0, juce::dontSendNotification);
+    meter.displayMode = mode == 0 ? 1 : 0;
+    setupButton (meterModeInButton, meterModeInLook);
+    setupButton (meterModeOutButton, meterModeOutLook);
+
+    configureBand (lmb, &PluginGUI::nearestLowMidBandStep);
+
+    setupButton (highPassSwitch, highPassSwitchLook);
+    setupSlider (highPassKnob, highPassLook);
+
+    configureBand (lb, &PluginGUI::nearestLowBandStep, { &tremorKnob });
+
+    setupSlider (lowShelfGainKnob, lowShelfGainLook);
+    setupSlider (lowShelfFreqKnob, lowShelfFreqLook);
+    setupButton (lowShelfSwitch, lowShelfSwitchLook);
+    setupSlider (highShelfFreqKnob, highShelfFreqLook);
+    setupSlider (highShelfGainKnob, highShelfGainLook);
+    setupButton (highShelfSwitch, highShelfSwitchLook);
+
+    setupButton (bypassButton, bypassLook);
+    setupButton (polarityButton, polarityLook);
+    setupButton (oversamplingButton, oversamplingLook);
+    setupButton (hammerSwitch, hammerSwitchLook);
+    setupButton (dualMonoButton, dualMonoLook);
+    setupButton (abSwitchButton, abSwitchLook);
+    setupButton (copyStateButton, copyStateLook);
+
+    abSwitchButton.setToggleState (processor->activeStateSlot != 0, juce::dontSendNotification);
+    copyStateLook.selectFramePair (processor->activeStateSlot != 0);
+    setupButton (storeSizeButton, storeSizeLook);
+}
+
+void PluginGUI::configureBand (Band& band, float (PluginGUI::*nearest) (int) const,
+                               std::initializer_list<MSlider*> knobsBeforeTypeButtons)
+{
+    setupButton (band.switchButton, band.switchLook);
+    setupSlider (band.gainKnob, band.gainLook);
+    setupSlider (band.freqKnob, band.freqLook);
+
+    band.stepFreqSlider.setRange (0.0, (double) (band.steps.size() - 1), 1.0);
+    band.stepFreqLook.setValueBoxShown (false);
+    setupSlider (band.stepFreqSlider, band.stepFreqLook);
+    setupSlider (band.typeKnob, band.typeLook);
+    setupButton (band.stepButton, stepLook);
+    band.stepFreqSlider.setValue ((double) (this->*nearest) ((int) band.freqKnob.getValue()), juce::sendNotificationAsync);
+
+    // The tremor knob's artwork sits below the LB band's; it is set up here so
+    // the LB band-type buttons come after it.
+    for (auto* knob : knobsBeforeTypeButtons)
+        setupSlider (*knob, tremorLook);
+
+    for (auto& typeButton : band.typeButtons)
+        setupButton (typeButton, bandTypeLook);
+}
+
+void PluginGUI::setupSlider (MSlider& slider, LAFs::SliderLAF& look)
+{
+    const auto height = slider.getHeight();
+    const auto isSteppedSlider = &slider == &lb.stepFreqSlider || &slider == &lmb.stepFreqSlider
+                              || &slider == &hmb.stepFreqSlider || &slider == &hb.stepFreqSlider;
+
+    slider.setMouseDragSensitivity (juce::jmax (1, height));
+
+    if (look.index == 14)
+        look.setValueBoxShown (false);
+
+    auto geometry = knobGeometry (isSteppedSlider ? 1 : look.index);
+
+    if (geometry.hitMode != MSlider::wholeBounds)
+    {
+        slider.hitMode = geometry.hitMode;
+        slider.circleCentreX = geometry.centreX;
+        slider.circleCentreY = geometry.centreY;
+        slider.radiusFraction = geometry.radius;
+        slider.outlineKind = geometry.outlineKind;
+    }
+
+    if (! geometry.valueBox.isEmpty())
+        slider.valueBoxArea = geometry.valueBox;
+
+    if (geometry.dragHeights != 1.0f)
+        slider.setMouseDragSensitivity (juce::jmax (1, (int) ((float) height * geometry.dragHeights)));
+
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setLookAndFeel (&look);
+    slider.addListener (this);
+    addAndMakeVisible (slider);
+}
+
+void PluginGUI::setupButton (MToggleButton& button, LAFs::ButtonLAF& look)
+{
+    if (&button == &lb.switchButton || &button == &hb.switchButton)
+        button.hitArea = { 0.1f, 0.2f, 0.7f, 0.6f };
+    else if (&button == &lmb.switchButton || &button == &hmb.switchButton)
+        button.hitArea = { 0.1f, 0.2f, 0.83f, 0.6f };
+
+    if (look.index == bandTypeLook.index)
+        button.setAlpha (0.5f);
+
+    button.setClickingTogglesState (true);
+    button.setLookAndFeel (&look);
+    addAndMakeVisible (button);
+    button.addListener (this);
+}
+
+//==============================================================================
+void PluginGUI::setScaledBounds (int x, int y, int w, int h, juce::Component& component)
+{
+    const auto fw = (float) getWidth(), fh = (float) getHeight();
+    const auto sx = [fw] (int v) { return (int) (((float) v * 0.5f) * fw / (float) designWidth); };
+    const auto sy = [fh] (int v) { return (int) (((float) v * 0.5f) * fh / (float) designHeight); };
+
+    component.setBounds (sx (x), sy (y), sx (w), sy (h));
+}
+
+void PluginGUI::setScaledSliderBounds (int x, int y, int w, int h, MSlider& slider, LAFs::SliderLAF& look,
+                                       float drawWidth, float drawHeight, float centreX, float centreY)
+{
+    const auto kx = (float) getWidth() / (float) designWidth * 0.5f;
+    const auto ky = (float) getHeight() / (float) designHeight * 0.5f;
+
+    setScaledBounds (x, y, w, h, slider);
+    look.setSizes ((float) slider.getWidth(), (float) slider.getHeight(),
+                   drawWidth * kx, drawHeight * ky, centreX * kx, centreY * ky);
+}
+
+void PluginGUI::setScaledButtonBounds (int x, int y, int w, int h, MToggleButton& button, LAFs::ButtonLAF& look,
+                                       float drawWidth, float drawHeight, float centreX, float centreY)
+{
+    const auto kx = (float) getWidth() / (float) designWidth * 0.5f;
+    const auto ky = (float) getHeight() / (float) designHeight * 0.5f;
+
+    setScaledBounds (x, y, w, h, button);
+    look.setSizes ((float) button.getWidth(), (float) button.getHeight(),
+                   drawWidth * kx, drawHeight * ky, centreX * kx, centreY * ky);
+}
+
+void PluginGUI::placeBand (Band& band, const int (*r)[4])
+{
+    setScaledButtonBounds (r[0][0], r[0][1], r[0][2], r[0][3], band.switchButton, band.switchLook);
+    setScaledSliderBounds (r[1][0], r[1][1], r[1][2], r[1][3], band.gainKnob, band.gainLook);
+    setScaledSliderBounds (r[2][0], r[2][1], r[2][2], r[2][3], band.freqKnob, band.freqLook);
+    setScaledSliderBounds (r[2][0], r[2][1], r[2][2], r[2][3], band.stepFreqSlider, band.stepFreqLook);
+    setScaledSliderBounds (r[3][0], r[3][1], r[3][2], r[3][3], band.typeKnob, band.typeLook);
+    setScaledButtonBounds (r[4][0], r[4][1], r[4][2], r[4][3], band.stepButton, stepLook);
+
+    for (size_t i = 0; i < band.typeButtons.size(); ++i)
+    {
+        const auto* t = r[5 + i];
+        setScaledButtonBounds (t[0], t[1], t[2], t[3], band.typeButtons[i], bandTypeLook);
     }
 }
 
-PluginGUI::~PluginGUI() = default;
-
 void PluginGUI::resized()
 {
-    const auto sx = [this] (int v) { return (int) (((float) v * 0.5f) * (float) getWidth() / 240.0f); };
-    const auto sy = [this] (int v) { return (int) (((float) v * 0.5f) * (float) getHeight() / 689.0f); };
+    setScaledBounds (0, 5, (int) presetBar.designWidth, (int) presetBar.designHeight, presetBar);
+    setScaledBounds (50, 685, 70, 105, meter);
 
-    presetBar.setBounds (sx (0), sy (5), sx ((int) (presetBar.designWidth * 2.0f)), sy ((int) (presetBar.designHeight * 2.0f)));
-    meterModeInButton.setBounds (sx (50), sy (731), sx (69), sy (53));
-    meterModeOutButton.setBounds (sx (50), sy (667), sx (69), sy (53));
+    setScaledSliderBounds (408, 68, 70, 70, mixKnob, mixLook);
+    setScaledButtonBounds (101, 136, 65, 38, lowPassSwitch, lowPassSwitchLook);
+    setScaledSliderBounds (76, 164, 119, 194, lowPassKnob, lowPassLook);
+    placeBand (hb, hbBounds.rects);
+    setScaledSliderBounds (35, 405, 100, 125, voicingKnob, voicingLook);
+    placeBand (hmb, hmbBounds.rects);
+    setScaledSliderBounds (35, 543, 100, 125, outputGainKnob, outputGainLook);
+    setScaledButtonBounds (50, 731, 69, 53, meterModeInButton, meterModeInLook);
+    setScaledButtonBounds (50, 667, 69, 53, meterModeOutButton, meterModeOutLook);
+    placeBand (lmb, lmbBounds.rects);
+    setScaledButtonBounds (85, 810, 65, 38, highPassSwitch, highPassSwitchLook);
+    setScaledSliderBounds (43, 838, 124, 236, highPassKnob, highPassLook);
+    placeBand (lb, lbBounds.rects);
+    setScaledSliderBounds (128, 1041, 214, 135, tremorKnob, tremorLook);
+    setScaledButtonBounds (43, 1132, 63, 38, lowShelfSwitch, lowShelfSwitchLook);
+    setScaledSliderBounds (14, 1160, 109, 161, lowShelfGainKnob, lowShelfGainLook);
+    setScaledSliderBounds (106, 1179, 105, 140, lowShelfFreqKnob, lowShelfFreqLook);
+    setScaledSliderBounds (269, 1179, 104, 140, highShelfFreqKnob, highShelfFreqLook);
+    setScaledButtonBounds (376, 1133, 63, 38, highShelfSwitch, highShelfSwitchLook);
+    setScaledSliderBounds (357, 1160, 109, 161, highShelfGainKnob, highShelfGainLook);
+    setScaledButtonBounds (7, 1334, 45, 38, bypassButton, bypassLook);
+    setScaledButtonBounds (56, 1334, 45, 38, polarityButton, polarityLook);
+    setScaledButtonBounds (105, 1334, 45, 38, oversamplingButton, oversamplingLook);
+    setScaledButtonBounds (154, 1334, 45, 38, hammerSwitch, hammerSwitchLook);
+    setScaledButtonBounds (203, 1334, 45, 38, dualMonoButton, dualMonoLook);
+    setScaledButtonBounds (255, 1334, 80, 38, abSwitchButton, abSwitchLook);
+    setScaledButtonBounds (340, 1334, 56, 38, copyStateButton, copyStateLook);
+    setScaledButtonBounds (410, 1334, 79, 38, storeSizeButton, storeSizeLook);
 }
 
+//==============================================================================
+float PluginGUI::nearestStep (const Band& band, int frequency) const
+{
+    auto result = (float) band.stepFreqSlider.getValue();
+    auto distance = 99999.0f;
+
+    for (int i = 0; i < band.steps.size(); ++i)
+    {
+        const auto e = std::abs (band.steps.getUnchecked (i) - (float) frequency);
+
+        if (e < distance)
+        {
+            result = (float) i;
+            distance = e;
+        }
+    }
+
+    return result;
+}
+
+float PluginGUI::nearestHighBandStep (int frequency) const     { return nearestStep (hb, frequency); }
+float PluginGUI::nearestHighMidBandStep (int frequency) const  { return nearestStep (hmb, frequency); }
+float PluginGUI::nearestLowMidBandStep (int frequency) const   { return nearestStep (lmb, frequency); }
+float PluginGUI::nearestLowBandStep (int frequency) const      { return nearestStep (lb, frequency); }
+
+void PluginGUI::syncSteppedFrequencies()
+{
+    for (auto* band : { &hb, &hmb, &lmb, &lb })
+        band->stepFreqSlider.setValue ((double) nearestStep (*band, (int) band->freqKnob.getValue()), juce::sendNotificationAsync);
+}
+
+void PluginGUI::sliderValueChanged (juce::Slider* slider)
+{
+    for (auto* band : bandsFromLow())
+    {
+        if (slider == &band->stepFreqSlider && isDown (band->stepButton))
+        {
+            const auto index = juce::jlimit (0, band->steps.size() - 1, (int) band->stepFreqSlider.getValue());
+            band->freqKnob.setValue ((double) band->steps.getUnchecked (index), juce::sendNotificationAsync);
+        }
+    }
+}
+
+//==============================================================================
 void PluginGUI::buttonClicked (juce::Button* button)
 {
     if (button == &meterModeInButton || button == &meterModeOutButton)
     {
-        auto& other = button == &meterModeInButton ? meterModeOutButton : meterModeInButton;
-        const auto on = button->getToggleState();
-
-        if (other.getToggleState() != on)
-            other.setToggleState (on, juce::dontSendNotification);
-
-        processor->setTreeValue (on, ioMeterModeKey, extraTag);
+        selectMeterMode (*button);
+    }
+    else if (button == &abSwitchButton)
+    {
+        switchComparisonSlot();
+    }
+    else if (button == &copyStateButton)
+    {
+        processor->getStateInformation (isDown (abSwitchButton) ? processor->stateSlotA : processor->stateSlotB);
+    }
+    else if (button == &storeSizeButton)
+    {
+        storeEditorSize();
+        processor->presetModified.store (1);
+    }
+    else
+    {
+        handleBandButton (button);
     }
 }
 
-void PluginGUI::syncSteppedFrequencies()
+bool PluginGUI::handleBandButton (juce::Button* button)
 {
+    for (auto* band : bandsFromLow())
+    {
+        for (size_t k = 0; k < band->typeButtons.size(); ++k)
+        {
+            if (button == &band->typeButtons[k])
+            {
+                band->typeKnob.setValue ((double) k, juce::sendNotification);
+                return true;
+            }
+        }
+
+        if (button == &band->stepButton)
+        {
+            band->gainKnob.intervalOverride = isDown (band->stepButton) ? 0.5f : 0.01f;
+            band->gainKnob.updateText();
+            return true;
+        }
+    }
+
+    return false;
 }
 
-void PluginGUI::applyLabelSetting()
+void PluginGUI::selectMeterMode (juce::Button& clicked)
 {
+    auto& other = &clicked == &meterModeInButton ? meterModeOutButton : meterModeInButton;
+    const auto peak = clicked.getToggleState();
+
+    if (other.getToggleState() != peak)
+        other.setToggleState (peak, juce::dontSendNotification);
+
+    meter.displayMode = peak ? 0 : 1;
+    processor->setTreeValue (peak, ioMeterModeKey, extraTag);
+}
+
+void PluginGUI::switchComparisonSlot()
+{
+    const auto toB = isDown (abSwitchButton);
+    copyStateLook.selectFramePair (toB);
+
+    processor->activeStateSlot = toB ? 1 : 0;
+    auto& leaving = toB ? processor->stateSlotA : processor->stateSlotB;
+    const auto& entering = toB ? processor->stateSlotB : processor->stateSlotA;
+
+    processor->getStateInformation (leaving);
+    processor->setStateInformation (entering.getData(), (int) entering.getSize());
+
+    repaint (copyStateButton.getBounds());
 }
 
 void PluginGUI::storeEditorSize()
 {
     processor->setTreeValue (getWidth(), widthKey, extraTag);
     processor->setTreeValue (getHeight(), heightKey, extraTag);
+}
+
+void PluginGUI::applyLabelSetting()
+{
+    const auto setting = (int) processor->getDefaultPresetValue (labelModeKey, extraTag);
+    const auto show = setting != 0 || input.modifierKeys().isShiftDown();
+
+    if (show == mixLook.valueBoxShown)
+        return;
+
+    LAFs::SliderLAF* const looks[] = {
+        &mixLook, &voicingLook, &outputGainLook, &lowPassLook, &hb.freqLook, &hb.gainLook,
+        &hmb.freqLook, &hmb.gainLook, &lmb.freqLook, &lmb.gainLook, &lb.freqLook, &lb.gainLook,
+        &highPassLook, &tremorLook, &lowShelfFreqLook, &lowShelfGainLook, &highShelfFreqLook, &highShelfGainLook
+    };
+
+    for (auto* look : looks)
+        look->setValueBoxShown (show);
+}
+
+//==============================================================================
+void PluginGUI::timerCallback (int timerID)
+{
+    if (timerID == labelTimer)
+    {
+        applyLabelSetting();
+        return;
+    }
+
+    if (timerID != stateTimer)
+        return;
+
+    updateFilterLight (lowPassKnob, lowPassLook, lowPassSwitch, true);
+    updateFilterLight (highPassKnob, highPassLook, highPassSwitch, false);
+    updateGainDimming (highShelfGainKnob, highShelfGainLook, highShelfSwitch, 1.0f);
+    updateGainDimming (lowShelfGainKnob, lowShelfGainLook, lowShelfSwitch, 1.0f);
+
+    for (auto* band : { &hb, &hmb, &lmb, &lb })
+        updateGainDimming (band->gainKnob, band->gainLook, band->switchButton, 0.97f);
+
+    for (auto* band : bandsFromLow())
+        updateSteppedFrequency (*band);
+
+    updateOversamplingButton();
+
+    const auto allSections = sections();
+
+    for (const auto& section : allSections)
+        disableHoveredStages (section);
+
+    for (const auto& section : allSections)
+        enableHoveredStages (section);
+}
+
+void PluginGUI::updateFilterLight (MSlider& knob, LAFs::SliderLAF& look, juce::Button& sectionSwitch, bool offAtMaximum)
+{
+    const auto offPosition = (int) (offAtMaximum ? knob.getMaximum() : knob.getMinimum());
+    const auto lit = isDown (sectionSwitch) && (int) knob.getValue() != offPosition;
+
+    if (lit != look.lit)
+        look.setLit (lit);
+}
+
+void PluginGUI::updateGainDimming (MSlider& knob, LAFs::SliderLAF& look, juce::Button& sectionSwitch, float brightenBelow)
+{
+    const auto stageOn = processor->isStageEnabled (knob.getName());
+
+    if (isDown (sectionSwitch) && knob.getAlpha() < brightenBelow && stageOn)
+    {
+        look.setLit (true);
+        knob.setAlpha (1.0f);
+        repaint();
+    }
+    else if (! isDown (sectionSwitch) && knob.getAlpha() > 0.97f && stageOn)
+    {
+        look.setLit (false);
+        knob.setAlpha (0.95f);
+        repaint();
+    }
+}
+
+void PluginGUI::updateSteppedFrequency (Band& band)
+{
+    const auto stepped = isDown (band.stepButton);
+
+    if (stepped && ! band.stepFreqSlider.isVisible())
+    {
+        band.stepFreqSlider.setValue ((double) nearestStep (band, (int) band.freqKnob.getValue()), juce::sendNotificationAsync);
+        band.stepFreqSlider.setVisible (true);
+        sliderValueChanged (&band.stepFreqSlider);
+        repaint();
+    }
+    else if (! stepped && band.stepFreqSlider.isVisible())
+    {
+        band.stepFreqSlider.setVisible (false);
+        repaint();
+    }
+}
+
+void PluginGUI::updateOversamplingButton()
+{
+    const auto hammerOn = isDown (hammerSwitch);
+    const auto rateAllows = processor->preparedSampleRate <= 96000.0;
+    const auto alpha = oversamplingButton.getAlpha();
+
+    if (hammerOn && alpha < 0.75f && rateAllows)
+    {
+        oversamplingButton.setAlpha (1.0f);
+        oversamplingButton.setEnabled (true);
+        repaint();
+    }
+    else if (alpha > 0.75f && (! hammerOn || ! rateAllows))
+    {
+        oversamplingButton.setAlpha (0.6f);
+        oversamplingButton.setEnabled (false);
+        repaint();
+    }
+}
+
+//==============================================================================
+std::array<PluginGUI::Section, 11> PluginGUI::sections() noexcept
+{
+    return { {
+        { &lowPassKnob, &lowPassKnob, &lowPassKnob },
+        { &hb.freqKnob, &hb.stepFreqSlider, &hb.gainKnob },
+        { &hmb.freqKnob, &hmb.stepFreqSlider, &hmb.gainKnob },
+        { &lmb.freqKnob, &lmb.stepFreqSlider, &lmb.gainKnob },
+        { &lb.freqKnob, &lb.stepFreqSlider, &lb.gainKnob },
+        { &highPassKnob, &highPassKnob, &highPassKnob },
+        { &lowShelfFreqKnob, &lowShelfGainKnob, &lowShelfGainKnob },
+        { &highShelfFreqKnob, &highShelfGainKnob, &highShelfGainKnob },
+        { &tremorKnob, &tremorKnob, &tremorKnob },
+        { &mixKnob, &mixKnob, &mixKnob },
+        { &voicingKnob, &voicingKnob, &voicingKnob },
+    } };
+}
+
+bool PluginGUI::stagesEnabled (const Section& section, bool all) const
+{
+    const auto a = processor->isStageEnabled (section.a->getName());
+    const auto b = processor->isStageEnabled (section.b->getName());
+    const auto c = processor->isStageEnabled (section.c->getName());
+
+    return all ? (a && b && c) : (a || b || c);
+}
+
+void PluginGUI::setSectionEnabled (const Section& section, bool enabled)
+{
+    for (auto* control : { section.a, section.b, section.c })
+        processor->setStageEnabled (control->getName(), enabled ? 1 : 0);
+}
+
+void PluginGUI::disableHoveredStages (const Section& section)
+{
+    const auto keys = input.modifierKeys();
+
+    if (! (keys.isCtrlDown() && keys.isAltDown()))
+        return;
+
+    const auto pointer = getLocalPoint (nullptr, input.pointerPosition());
+
+    if (! (section.a->getBounds().toFloat().contains (pointer)
+           || section.b->getBounds().toFloat().contains (pointer)
+           || section.c->getBounds().toFloat().contains (pointer)))
+        return;
+
+    if (! stagesEnabled (section, false))
+        return;
+
+    setSectionEnabled (section, false);
+
+    for (auto* control : { section.a, section.b, section.c })
+    {
+        control->setAlpha (0.5f);
+        control->setEnabled (false);
+        control->repaint();
+    }
+}
+
+void PluginGUI::enableHoveredStages (const Section& section)
+{
+    // Letting go of either key ends the gesture.
+    const auto keys = input.modifierKeys();
+
+    if (keys.isCtrlDown() && keys.isAltDown())
+        return;
+
+    if (stagesEnabled (section, true))
+        return;
+
+    setSectionEnabled (section, true);
+
+    for (auto* control : { section.a, section.b, section.c })
+    {
+        control->setAlpha (1.0f);
+        control->setEnabled (true);
+        control->repaint();
+    }
+}
+
+//==============================================================================
+void PluginGUI::mouseMove (const juce::MouseEvent& e)   { forwardMouse (e, mouseMoved); }
+void PluginGUI::mouseEnter (const juce::MouseEvent& e)  { forwardMouse (e, mouseEntered); }
+void PluginGUI::mouseExit (const juce::MouseEvent& e)   { forwardMouse (e, mouseExited); }
+void PluginGUI::mouseDown (const juce::MouseEvent& e)   { forwardMouse (e, mousePressed); }
+
+void PluginGUI::forwardMouse (const juce::MouseEvent& e, int kind)
+{
+    for (auto* band : { &hb, &hmb, &lmb, &lb })
+    {
+        if (e.eventComponent == &band->stepFreqSlider)
+        {
+            forwardMouseToFrequencyLook (band->freqLook, kind);
+            return;
+        }
+    }
+}
+
+void PluginGUI::forwardMouseToFrequencyLook (juce::Component& look, int kind)
+{
+    const juce::Point<float> centre ((float) (look.getWidth() / 2), (float) (look.getHeight() / 2));
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                  juce::ModifierKeys::currentModifiers, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                  &look, &look, now, centre, now, 0, false);
+
+    switch (kind)
+    {
+        case mouseMoved:   look.mouseMove (event); break;
+        case mouseExited:  look.mouseExit (event); break;
+        case mouseEntered: look.mouseEnter (event); break;
+        case mousePressed: look.mouseDown (event); break;
+        default: break;
+    }
 }

@@ -1,7 +1,9 @@
 // The window opened and closed again and again while the audio thread runs,
 // as a user does in a session: each time for long enough that the window's
-// timers fire, with the menu or the about box open in some rounds. Nothing may
-// crash, and a ThreadSanitizer build of this test must report no data race.
+// timers fire, with the menu or the about box open in some rounds, and with
+// switches clicked, knobs turned and Ctrl+Alt held over a section in others.
+// Nothing may crash, and a ThreadSanitizer build of this test must report no
+// data race.
 #include "tests/unit/EditorFixture.h"
 
 #include <atomic>
@@ -10,6 +12,31 @@
 namespace
 {
     using EditorStress = EditorFixture;
+
+    // Clicks the panel's switches and turns its knobs as a user would.
+    void playWithPanel (PluginGUI& panel, int round)
+    {
+        juce::Random random (round);
+
+        for (auto* button : std::initializer_list<juce::Button*> { &panel.lb.switchButton, &panel.hmb.stepButton,
+                                                                   &panel.hammerSwitch, &panel.oversamplingButton,
+                                                                   &panel.lowShelfSwitch, &panel.abSwitchButton,
+                                                                   &panel.copyStateButton, &panel.meterModeInButton,
+                                                                   &panel.hb.typeButtons[2] })
+            button->triggerClick();
+
+        for (auto* knob : std::initializer_list<juce::Slider*> { &panel.lb.freqKnob, &panel.hmb.stepFreqSlider,
+                                                                 &panel.mixKnob, &panel.lb.gainKnob, &panel.lowPassKnob })
+            knob->setValue (knob->proportionOfLengthToValue (random.nextDouble()), juce::sendNotificationSync);
+    }
+
+    // Holds Ctrl and Alt with the pointer over a control, as far as the panel can tell.
+    void holdCtrlAltOver (PluginGUI& panel, juce::Component& control)
+    {
+        const auto where = control.getScreenBounds().getCentre().toFloat();
+        panel.input.modifierKeys = [] { return juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier); };
+        panel.input.pointerPosition = [where] { return where; };
+    }
 }
 
 TEST_F (EditorStress, OpensAndClosesThirtyTimesWhileAudioRuns)
@@ -58,10 +85,27 @@ TEST_F (EditorStress, OpensAndClosesThirtyTimesWhileAudioRuns)
             default: break;
         }
 
+        auto& heldOver = round % 2 == 0 ? (juce::Component&) e.panel.mixKnob : e.panel.lmb.gainKnob;
+
+        switch (round % 3)
+        {
+            case 1: playWithPanel (e.panel, round); break;
+            case 2: holdCtrlAltOver (e.panel, heldOver); break;
+            default: break;
+        }
+
         // Every fifth round stays open for more than a second.
         TestSupport::pumpMessages (round % 5 == 0 ? 1100 : 150);
+
+        if (round % 3 == 2 && ! e.aboutBox.isVisible())
+            EXPECT_FALSE (processor->isStageEnabled (heldOver.getName())) << "round " << round;
+
         closeEditor();
         TestSupport::pumpMessages (20);
+
+        // Closing the window ends a Ctrl+Alt gesture: no stage stays out.
+        for (auto& stage : processor->stageEnabled)
+            EXPECT_EQ (stage.load(), 1) << "round " << round;
     }
 
     running = false;

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ProcessorFixture.h"
-#include "WindowSupport.h"
 #include "editor/PluginEditor.h"
+#include "WindowSupport.h"   // after the editor: X11 defines names the framework uses
 
 namespace TestSupport
 {

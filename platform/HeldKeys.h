@@ -1,0 +1,28 @@
+// The modifier keys held right now and where the pointer is, whichever window
+// has the keyboard focus. The framework learns of Ctrl, Alt and Shift only from
+// key events that reach its own windows; a plug-in window seldom has the focus,
+// so on Linux the keys are asked of the X server instead.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+
+namespace Platform
+{
+    // Shift, Ctrl and Alt as the display server sees them (no mouse buttons).
+    // Falls back to what the framework knows when there is no server to ask.
+    juce::ModifierKeys getHeldModifierKeys();
+
+    // The pointer's position on the desktop, in logical pixels.
+    juce::Point<float> getPointerPosition();
+
+    // What the main panel reads for its key and pointer gestures. Tests replace
+    // the two functions with their own.
+    struct InputSource
+    {
+        std::function<juce::ModifierKeys()> modifierKeys = getHeldModifierKeys;
+        std::function<juce::Point<float>()> pointerPosition = getPointerPosition;
+    };
+}
