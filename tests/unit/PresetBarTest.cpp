@@ -3,11 +3,9 @@
 // stepping, loading beside the audio thread, saving and saving as.
 #include "LookTestSupport.h"
 #include "EditorFixture.h"
+#include "HostAudioThread.h"
 #include "PresetFileSupport.h"
 #include "editor/PresetManagerGui.h"
-
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -99,7 +97,7 @@ namespace
             auto& desktop = juce::Desktop::getInstance();
 
             for (int i = 0; i < desktop.getNumComponents(); ++i)
-                if (auto* c = desktop.getComponent (i); c != barWindow.get() && c->isShowing() && c->getNumChildComponents() > 0)
+                if (auto* c = desktop.getComponent (i); dynamic_cast<TestSupport::HostWindow*> (c) == nullptr && c->isShowing())
                     for (auto* row : c->getChildren())
                         rows.add (row);
 
@@ -235,29 +233,7 @@ TEST_F (PresetBar, LoadsBesideTheAudioThread)
 {
     auto& b = openBar (0);
 
-    std::atomic<bool> running { true }, nonFinite { false };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio ([&]
-    {
-        auto buffer = TestSupport::noise<float> (2, 256);
-        const auto input = buffer;
-        juce::MidiBuffer midi;
-
-        while (running.load())
-        {
-            buffer.makeCopyOf (input, true);
-            {
-                // The host's wrapper holds the callback lock around each block.
-                const juce::ScopedLock sl (processor->getCallbackLock());
-                processor->processBlock (buffer, midi);
-            }
-
-            nonFinite = nonFinite || ! allFinite (buffer);
-            ++blocks;
-            std::this_thread::yield();
-        }
-    });
+    TestSupport::HostAudioThread audio (*processor);
 
     for (int round = 0; round < 12; ++round)
     {
@@ -268,11 +244,9 @@ TEST_F (PresetBar, LoadsBesideTheAudioThread)
         EXPECT_EQ (processor->parameterMirror.bypass.load(), 0.0f) << round;
     }
 
-    running = false;
-    audio.join();
-
-    EXPECT_FALSE (nonFinite.load());
-    EXPECT_GT (blocks.load(), 0);
+    audio.stop();
+    EXPECT_FALSE (audio.sawNonFinite());
+    EXPECT_GT (audio.blocksRun(), 0);
 }
 
 TEST_F (PresetBar, SkipsAnUnreadableFileAndPreparesOverAForeignOne)
@@ -564,4 +538,85 @@ TEST_F (PresetNameEntry, ReadsEmptyFalseOrTheNameAndWritesOnlyBesideOtherEntries
         processor->writePresetNameEntry ("new");
         EXPECT_EQ (processor->readPresetNameEntry(), c.afterWrite) << c.extras;
     }
+}
+
+TEST_F (PresetBar, TheWindowCatchesUpWithALoadedPresetAtItsNextPaint)
+{
+    // "b" as saved with another low-band frequency and the peak meter.
+    set (kv_q735_eq1freq_sldr, 300.0f);
+    processor->setTreeValue (1, ioMeterModeKey, extraTag);
+    addPreset ("b", gainOf ("b"));
+
+    set (kv_q735_eq1freq_sldr, 60.0f);
+    processor->setTreeValue (0, ioMeterModeKey, extraTag);
+    processor->setTreeValue (0, presetIndexKey, extraTag);
+    processor->writePresetNameEntry ("Default");
+
+    auto& e = openEditor();
+    auto& presetBar = e.panel.presetBar;
+    TestSupport::pumpMessages (100);
+    ASSERT_FALSE (e.panel.meterModeInButton.getToggleState());
+    ASSERT_EQ (e.panel.meter.displayMode, 1);
+    ASSERT_EQ (e.panel.lb.stepFreqSlider.getValue(), e.panel.nearestLowBandStep (60));
+
+    processor->setTreeValue (1, redDotStateKey, extraTag);
+    presetBar.comboLook.listShown = 1;
+    presetBar.presetBox.setSelectedId (3);
+    TestSupport::pumpMessages (200);
+
+    EXPECT_EQ (gain(), gainOf ("b"));
+    EXPECT_EQ (presetBar.refreshRequested, 0);
+    EXPECT_EQ (e.panel.lb.stepFreqSlider.getValue(), e.panel.nearestLowBandStep (300));
+    EXPECT_TRUE (e.panel.meterModeInButton.getToggleState());
+    EXPECT_TRUE (e.panel.meterModeOutButton.getToggleState());
+    EXPECT_EQ (e.panel.meter.displayMode, 0);
+    EXPECT_EQ (redDot(), 0);
+}
+
+TEST_F (PresetBar, OpensItsListBelowTheBoxInThePanel)
+{
+    auto& e = openEditor();
+    e.setSize (480, 1378);
+    auto& presetBar = e.panel.presetBar;
+
+    // Some level on the meter, and unsaved changes.
+    auto block = TestSupport::noise<float> (2, 256, 3, 0.9);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        auto copy = block;
+        process (copy);
+        tickMeters();
+    }
+
+    processor->setTreeValue (1, redDotStateKey, extraTag);
+    TestSupport::pumpMessages (200);
+
+    presetBar.presetBox.showPopup();
+    TestSupport::pumpMessages (400);
+
+    const auto rows = popupRows();
+    ASSERT_EQ (rows.size(), 4);
+    EXPECT_EQ (presetBar.comboLook.listShown, 1);
+
+    auto* list = rows[0]->getParentComponent();
+    const auto box = presetBar.presetBox.getScreenBounds();
+    EXPECT_GE (list->getScreenY(), box.getBottom() - 1);
+    EXPECT_GE (list->getWidth(), box.getWidth());
+
+    // The window with the list drawn over it, as the screen shows them.
+    auto picture = e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f);
+    {
+        juce::Graphics g (picture);
+        const auto offset = list->getScreenPosition() - e.getScreenPosition();
+        g.drawImageAt (list->createComponentSnapshot (list->getLocalBounds(), true, 1.0f), offset.x, offset.y);
+    }
+
+    const auto file = juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots").getChildFile ("panel-preset-list.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+
+    presetBar.presetBox.hidePopup();
 }
