@@ -286,13 +286,33 @@ bool PresetManagerGui::writePresetFile (const juce::File& file, const juce::Stri
 
 void PresetManagerGui::showSaveError()
 {
+    openAlert ("Error whilst saving", "Couldn't write to the specified file!", {}, nullptr);
+}
+
+void PresetManagerGui::openAlert (const juce::String& title, const juce::String& message,
+                                  const juce::String& confirmText, std::function<void()> onConfirm)
+{
     if (auto* previous = saveAlert.getComponent())
         delete previous;
 
-    auto* alert = new juce::AlertWindow ("Error whilst saving", "Couldn't write to the specified file!",
-                                         juce::MessageBoxIconType::WarningIcon);
-    alert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-    alert->enterModalState (true, nullptr, true);
+    auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::WarningIcon);
+
+    if (confirmText.isEmpty())
+    {
+        alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+    else
+    {
+        alert->addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+        alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
+    alert->enterModalState (true, juce::ModalCallbackFunction::create ([onConfirm] (int result)
+    {
+        if (result == 1 && onConfirm != nullptr)
+            onConfirm();
+    }), true);
+
     saveAlert = alert;
 }
 
@@ -330,6 +350,22 @@ void PresetManagerGui::onSaveAsChosen (const juce::File& chosen)
         return;
     }
 
+    // The dialog asked before it returned an existing file; a name that only
+    // now gets the extension may still be that of an existing preset.
+    if (file != chosen && file.existsAsFile())
+    {
+        const juce::Component::SafePointer<PresetManagerGui> bar (this);
+        openAlert ("File already exists",
+                   "There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
+                   "Overwrite", [bar, file, name] { if (bar != nullptr) bar->saveAs (file, name); });
+        return;
+    }
+
+    saveAs (file, name);
+}
+
+void PresetManagerGui::saveAs (const juce::File& file, const juce::String& name)
+{
     if (! writePresetFile (file, name))
         return;
 

@@ -48,7 +48,8 @@ public:
     // file's name (an empty file means the dialog was cancelled).
     void onSaveAsChosen (const juce::File& chosen);
 
-    // The open "Error whilst saving" alert, if any.
+    // The open alert ("Error whilst saving", or the question before a save
+    // replaces a preset), if any.
     juce::Component* getSaveAlert() const noexcept   { return saveAlert.getComponent(); }
 
     juce::ComboBox presetBox;
@@ -95,6 +96,9 @@ private:
     void stepSelection (int step);
     bool writePresetFile (const juce::File& file, const juce::String& name);
     void showSaveError();
+    void openAlert (const juce::String& title, const juce::String& message,
+                    const juce::String& confirmText, std::function<void()> onConfirm);
+    void saveAs (const juce::File& file, const juce::String& name);
     juce::String readPresetName();
     void writePresetName (const juce::String& name);
     void savePresetAs();

@@ -425,6 +425,29 @@ TEST_F (PresetBar, SavesAsIntoThePresetFolderOrElsewhere)
     PresetFiles::Testing::failNextWrites (0);
 }
 
+TEST_F (PresetBar, AsksBeforeANameThatGetsTheExtensionReplacesAPreset)
+{
+    for (const auto confirm : { false, true })
+    {
+        auto& b = openBar (0);
+        const auto before = TestSupport::contentOf (preset ("b"));
+
+        b.onSaveAsChosen (juce::File (processor->presetFolder).getChildFile ("b"));
+        auto* question = dynamic_cast<juce::AlertWindow*> (b.getSaveAlert());
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->getName(), "File already exists");
+        EXPECT_EQ (TestSupport::contentOf (preset ("b")), before);
+
+        question->exitModalState (confirm ? 1 : 0);
+        TestSupport::pumpMessages();
+
+        EXPECT_EQ (b.getSaveAlert(), nullptr);
+        EXPECT_EQ (TestSupport::contentOf (preset ("b")) == before, ! confirm);
+        EXPECT_EQ (TestSupport::presetEntry (preset ("b"), paramTag, kv_q735_eq1gain_sldr).getFloatValue(), confirm ? liveGain : gainOf ("b"));
+        EXPECT_EQ (b.presetBox.getSelectedId(), confirm ? 3 : 1);
+    }
+}
+
 TEST_F (PresetBar, DrawsTheRedDotAFiftiethOfItsWidthAcross)
 {
     auto& b = openBar (0);
