@@ -327,26 +327,30 @@ void PluginGUI::setScaledBounds (int x, int y, int w, int h, juce::Component& co
     component.setBounds (sx (x), sy (y), sx (w), sy (h));
 }
 
-void PluginGUI::setScaledSliderBounds (int x, int y, int w, int h, MSlider& slider, LAFs::SliderLAF& look,
-                                       float drawWidth, float drawHeight, float centreX, float centreY)
+// Places a control and tells its look the new size; the optional drawing sizes
+// scale like the positions, without truncation.
+template <typename Control, typename Look>
+void PluginGUI::setScaledControlBounds (int x, int y, int w, int h, Control& control, Look& look,
+                                        float drawWidth, float drawHeight, float centreX, float centreY)
 {
     const auto kx = (float) getWidth() / (float) designWidth * 0.5f;
     const auto ky = (float) getHeight() / (float) designHeight * 0.5f;
 
-    setScaledBounds (x, y, w, h, slider);
-    look.setSizes ((float) slider.getWidth(), (float) slider.getHeight(),
+    setScaledBounds (x, y, w, h, control);
+    look.setSizes ((float) control.getWidth(), (float) control.getHeight(),
                    drawWidth * kx, drawHeight * ky, centreX * kx, centreY * ky);
+}
+
+void PluginGUI::setScaledSliderBounds (int x, int y, int w, int h, MSlider& slider, LAFs::SliderLAF& look,
+                                       float drawWidth, float drawHeight, float centreX, float centreY)
+{
+    setScaledControlBounds (x, y, w, h, slider, look, drawWidth, drawHeight, centreX, centreY);
 }
 
 void PluginGUI::setScaledButtonBounds (int x, int y, int w, int h, MToggleButton& button, LAFs::ButtonLAF& look,
                                        float drawWidth, float drawHeight, float centreX, float centreY)
 {
-    const auto kx = (float) getWidth() / (float) designWidth * 0.5f;
-    const auto ky = (float) getHeight() / (float) designHeight * 0.5f;
-
-    setScaledBounds (x, y, w, h, button);
-    look.setSizes ((float) button.getWidth(), (float) button.getHeight(),
-                   drawWidth * kx, drawHeight * ky, centreX * kx, centreY * ky);
+    setScaledControlBounds (x, y, w, h, button, look, drawWidth, drawHeight, centreX, centreY);
 }
 
 void PluginGUI::placeBand (Band& band, const int (*r)[4])
@@ -569,13 +573,23 @@ void PluginGUI::timerCallback (int timerID)
 
     updateOversamplingButton();
 
-    const auto allSections = sections();
+    // Holding Ctrl and Alt takes the sections under the pointer out of the
+    // processing; letting go of either key brings every one of them back. The
+    // keys are read once per tick: on Linux each read asks the X server.
+    const auto keys = input.modifierKeys();
 
-    for (const auto& section : allSections)
-        disableHoveredStages (section);
+    if (keys.isCtrlDown() && keys.isAltDown())
+    {
+        const auto pointer = getLocalPoint (nullptr, input.pointerPosition());
 
-    for (const auto& section : allSections)
-        enableHoveredStages (section);
+        for (const auto& section : sections())
+            disableHoveredStages (section, pointer);
+    }
+    else
+    {
+        for (const auto& section : sections())
+            enableHoveredStages (section);
+    }
 }
 
 void PluginGUI::updateFilterLight (MSlider& knob, LAFs::SliderLAF& look, juce::Button& sectionSwitch, bool offAtMaximum)
@@ -676,15 +690,8 @@ void PluginGUI::setSectionEnabled (const Section& section, bool enabled)
         processor->setStageEnabled (control->getName(), enabled ? 1 : 0);
 }
 
-void PluginGUI::disableHoveredStages (const Section& section)
+void PluginGUI::disableHoveredStages (const Section& section, juce::Point<float> pointer)
 {
-    const auto keys = input.modifierKeys();
-
-    if (! (keys.isCtrlDown() && keys.isAltDown()))
-        return;
-
-    const auto pointer = getLocalPoint (nullptr, input.pointerPosition());
-
     if (! (section.a->getBounds().toFloat().contains (pointer)
            || section.b->getBounds().toFloat().contains (pointer)
            || section.c->getBounds().toFloat().contains (pointer)))
@@ -705,12 +712,6 @@ void PluginGUI::disableHoveredStages (const Section& section)
 
 void PluginGUI::enableHoveredStages (const Section& section)
 {
-    // Letting go of either key ends the gesture.
-    const auto keys = input.modifierKeys();
-
-    if (keys.isCtrlDown() && keys.isAltDown())
-        return;
-
     if (stagesEnabled (section, true))
         return;
 

@@ -191,6 +191,9 @@ private:
                                 float drawWidth = 0.0f, float drawHeight = 0.0f, float centreX = 0.0f, float centreY = 0.0f);
     void setScaledButtonBounds (int x, int y, int w, int h, MToggleButton&, LAFs::ButtonLAF&,
                                 float drawWidth = 0.0f, float drawHeight = 0.0f, float centreX = 0.0f, float centreY = 0.0f);
+    template <typename Control, typename Look>
+    void setScaledControlBounds (int x, int y, int w, int h, Control&, Look&,
+                                 float drawWidth, float drawHeight, float centreX, float centreY);
     void placeBand (Band&, const int (*bounds)[4]);
 
     float nearestStep (const Band&, int frequency) const;
@@ -205,7 +208,9 @@ private:
 
     bool stagesEnabled (const Section&, bool all) const;
     void setSectionEnabled (const Section&, bool enabled);
-    void disableHoveredStages (const Section&);
+    // Switch a section's stages off (pointer over one of its controls, in panel
+    // coordinates) or on again, greying or restoring its controls.
+    void disableHoveredStages (const Section&, juce::Point<float> pointer);
     void enableHoveredStages (const Section&);
     void forwardMouseToFrequencyLook (juce::Component& look, int kind);
     void forwardMouse (const juce::MouseEvent&, int kind);

@@ -90,7 +90,10 @@ TEST_F (EditorStress, OpensAndClosesThirtyTimesWhileAudioRuns)
         switch (round % 3)
         {
             case 1: playWithPanel (e.panel, round); break;
-            case 2: holdCtrlAltOver (e.panel, heldOver); break;
+            case 2:
+                holdCtrlAltOver (e.panel, heldOver);
+                e.panel.timerCallback (PluginGUI::stateTimer);   // a tick, however slowly the round runs
+                break;
             default: break;
         }
 

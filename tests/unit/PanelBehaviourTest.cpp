@@ -496,3 +496,58 @@ TEST_F (PanelBehaviour, ReadsModifierKeysFromTheDisplayServer)
     EXPECT_FALSE (shift.isCtrlDown());
     EXPECT_FALSE (none.isAnyModifierKeyDown());
 }
+
+//==============================================================================
+TEST_F (PanelBehaviour, DrawsSwitchedOffSectionsStepModeAndValueBoxes)
+{
+    set (kv_q735_eq1act_btn, 0.0f);
+    set (kv_q735_lsactv_btn, 0.0f);
+    set (kv_q735_lpactv_btn, 0.0f);
+    set (kv_q735_hammeractv_btn, 1.0f);
+    set (kv_q735_mhbstp_btn, 1.0f);
+    set (kv_q735_lbstp_btn, 0.0f);
+    set (kv_q735_eq3freq_sldr, 4200.0f);
+
+    auto& e = openEditor();
+    auto& p = e.panel;
+    fake.install (p);
+
+    for (auto size : { juce::Point<int> (240, 689), juce::Point<int> (480, 1378) })
+    {
+        e.setSize (size.x, size.y);
+        TestSupport::pumpMessages();
+
+        fake.hold (ctrlAlt | juce::ModifierKeys::shiftModifier);
+        fake.pointAt (p.mixKnob);
+        tick (p);
+        fake.pointAt (p.tremorKnob);
+        tick (p);
+        p.timerCallback (PluginGUI::labelTimer);
+        TestSupport::pumpMessages();
+
+        // The pointer over the stepped slider lights the value box of the
+        // frequency knob below it, as if the knob itself were under the pointer.
+        TestSupport::pointerTo (p.hmb.stepFreqSlider.getScreenBounds().getCentre());
+        ASSERT_NE (p.hmb.freqLook.valueBox.getComponent(), nullptr);
+
+        for (int wait = 0; wait < 40 && p.hmb.freqLook.valueBox->getAlpha() < 0.99f; ++wait)
+            TestSupport::pumpMessages (50);
+
+        EXPECT_GT (p.hmb.freqLook.valueBox->getAlpha(), 0.5f);
+
+        EXPECT_FALSE (processor->isStageEnabled (kv_q735_trgain_btn));
+        EXPECT_LT (p.lb.gainKnob.getAlpha(), 1.0f);
+        EXPECT_FLOAT_EQ (parameter (kv_q735_eq3freq_sldr), 5000.0f);
+        EXPECT_TRUE (p.mixLook.valueBoxShown);
+
+        const auto file = TestSupport::saveScreenshot (e, "panel-dimmed-" + juce::String (size.x) + "x" + juce::String (size.y));
+        EXPECT_TRUE (file.existsAsFile());
+
+        fake.hold (0);
+        tick (p);
+        p.timerCallback (PluginGUI::labelTimer);
+        TestSupport::pointerTo ({ 1900, 1500 });
+        TestSupport::pumpMessages();
+        TestSupport::saveScreenshot (e, "panel-" + juce::String (size.x) + "x" + juce::String (size.y));
+    }
+}
