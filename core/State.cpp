@@ -38,6 +38,15 @@ namespace
         return false;
     }
 
+    void appendEntry (juce::ValueTree root, const juce::String& type, const juce::String& id, const juce::var& value,
+                      juce::UndoManager* undoManager)
+    {
+        juce::ValueTree child { juce::Identifier (type) };
+        child.setProperty (idProperty, id, undoManager);
+        child.setProperty (valueProperty, value, undoManager);
+        root.appendChild (child, undoManager);
+    }
+
     void setEntry (juce::ValueTree root, const juce::var& value, const juce::String& id, const juce::String& type,
                    juce::UndoManager* undoManager)
     {
@@ -53,34 +62,33 @@ namespace
         }
 
         if (! found)
-        {
-            juce::ValueTree child { juce::Identifier (type) };
-            child.setProperty (idProperty, id, undoManager);
-            child.setProperty (valueProperty, value, undoManager);
-            root.appendChild (child, undoManager);
-        }
+            appendEntry (root, type, id, value, undoManager);
     }
 
-    // The name entry is matched by its exact key, the first one only.
+    // The preset-name entry: the first settings entry with exactly its key.
+    juce::ValueTree findPresetNameEntry (const juce::ValueTree& root)
+    {
+        for (const auto& child : root)
+            if (isExtra (child) && child.getProperty (idProperty).toString() == presetNameKey)
+                return child;
+
+        return {};
+    }
+
     void setPresetNameEntry (juce::ValueTree root, const juce::String& name, juce::UndoManager* undoManager)
     {
         if (! hasExtraChild (root))
             return;
 
-        for (auto child : root)
+        if (auto entry = findPresetNameEntry (root); entry.isValid())
         {
-            if (isExtra (child) && child.getProperty (idProperty).toString() == presetNameKey)
-            {
-                child.setProperty (idProperty, presetNameKey, undoManager);
-                child.setProperty (valueProperty, name, undoManager);
-                return;
-            }
+            entry.setProperty (idProperty, presetNameKey, undoManager);
+            entry.setProperty (valueProperty, name, undoManager);
         }
-
-        juce::ValueTree child { juce::Identifier (extraTag) };
-        child.setProperty (idProperty, presetNameKey, undoManager);
-        child.setProperty (valueProperty, name, undoManager);
-        root.appendChild (child, undoManager);
+        else
+        {
+            appendEntry (root, extraTag, presetNameKey, name, undoManager);
+        }
     }
 
     void writeBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData)
@@ -130,11 +138,8 @@ juce::String PluginProcessor::readPresetNameEntry()
     if (! hasExtraChild (root))
         return "Empty";
 
-    for (const auto& child : root)
-        if (isExtra (child) && child.getProperty (idProperty).toString() == presetNameKey)
-            return child.getProperty (valueProperty).toString();
-
-    return "false";
+    const auto entry = findPresetNameEntry (root);
+    return entry.isValid() ? entry.getProperty (valueProperty).toString() : juce::String ("false");
 }
 
 void PluginProcessor::writePresetNameEntry (const juce::String& name)

@@ -11,6 +11,12 @@ namespace
 {
     constexpr float liveGain = 7.0f;
 
+    // Each preset's low-band gain ("Default" keeps the default, 0).
+    float gainOf (const juce::String& name)
+    {
+        return name == "A" ? -4.0f : name == "b" ? 3.0f : name == "c" ? 6.0f : 0.0f;
+    }
+
     class PresetBar : public EditorFixture
     {
     protected:
@@ -19,9 +25,8 @@ namespace
             EditorFixture::SetUp();
             prepare (48000.0, 256);
 
-            for (const auto& [name, gain] : presetGains)
-                if (juce::String (name) != "Default")
-                    addPreset (name, gain);
+            for (const auto* name : { "b", "A", "c" })
+                addPreset (name, gainOf (name));
 
             processor->setTreeValue (0, presetIndexKey, extraTag);
             set (kv_q735_eq1gain_sldr, liveGain);
@@ -119,7 +124,6 @@ namespace
             TestSupport::pumpMessages (150);
         }
 
-        const std::vector<std::pair<const char*, float>> presetGains { { "Default", 0.0f }, { "b", 3.0f }, { "A", -4.0f }, { "c", 6.0f } };
         const juce::StringArray listed { "Default", "A", "b", "c" };
         std::unique_ptr<PresetManagerGui> bar;
         std::unique_ptr<TestSupport::HostWindow> barWindow;
@@ -127,10 +131,6 @@ namespace
 
     using PresetNameEntry = ProcessorFixture;
 
-    float gainOf (const juce::String& name)
-    {
-        return name == "A" ? -4.0f : name == "b" ? 3.0f : name == "c" ? 6.0f : 0.0f;
-    }
 }
 
 TEST_F (PresetBar, ListsDefaultFirstThenByNameAndSelectsTheStoredPresetWithoutLoading)
@@ -286,15 +286,16 @@ TEST_F (PresetBar, SkipsAnUnreadableFileAndPreparesOverAForeignOne)
 TEST_F (PresetBar, SaveWithNothingSelectedWritesNothing)
 {
     auto& b = openBar (11);
-    const auto before = TestSupport::contentOf (preset ("b"));
-    processor->setTreeValue (1, redDotStateKey, extraTag);
-
-    click (b.saveButton);
+    std::vector<juce::MemoryBlock> before;
 
     for (const auto& name : listed)
-        EXPECT_EQ (TestSupport::contentOf (preset (name)).getSize() > 0, true);
+        before.push_back (TestSupport::contentOf (preset (name)));
 
-    EXPECT_EQ (TestSupport::contentOf (preset ("b")), before);
+    processor->setTreeValue (1, redDotStateKey, extraTag);
+    click (b.saveButton);
+
+    for (int i = 0; i < listed.size(); ++i)
+        EXPECT_EQ (TestSupport::contentOf (preset (listed[i])), before[(size_t) i]) << listed[i];
     EXPECT_EQ (juce::File (processor->presetFolder).getNumberOfChildFiles (juce::File::findFiles), 4);
     EXPECT_EQ (stateName(), "Default");
     EXPECT_EQ (redDot(), 1);
