@@ -65,6 +65,17 @@ public:
     juce::var getTreeValue (const juce::String& id, const juce::String& type);
     void setTreeValue (const juce::var& value, const juce::String& id, const juce::String& type);
 
+    // The preset-name entry. Reading gives "Empty" when the state holds no
+    // settings entry at all and "false" when none of them is the name; writing
+    // does nothing when the state holds no settings entry at all.
+    juce::String readPresetNameEntry();
+    void writePresetNameEntry (const juce::String& name);
+
+    // The state blob as a preset file of that name holds it: with the name
+    // entry set and the mark of unsaved changes cleared. The live state is
+    // left as it is.
+    void getPresetState (const juce::String& name, juce::MemoryBlock& destData);
+
     // Stage switches (each addressed by a parameter identifier, any case).
     void setStageEnabled (const juce::String& id, int value);
     bool isStageEnabled (const juce::String& id) const;

@@ -24,6 +24,79 @@ namespace
         return false;
     }
 
+    bool isExtra (const juce::ValueTree& child)
+    {
+        return child.getType().toString().equalsIgnoreCase (extraTag);
+    }
+
+    bool hasExtraChild (const juce::ValueTree& root)
+    {
+        for (const auto& child : root)
+            if (isExtra (child))
+                return true;
+
+        return false;
+    }
+
+    void appendEntry (juce::ValueTree root, const juce::String& type, const juce::String& id, const juce::var& value,
+                      juce::UndoManager* undoManager)
+    {
+        juce::ValueTree child { juce::Identifier (type) };
+        child.setProperty (idProperty, id, undoManager);
+        child.setProperty (valueProperty, value, undoManager);
+        root.appendChild (child, undoManager);
+    }
+
+    void setEntry (juce::ValueTree root, const juce::var& value, const juce::String& id, const juce::String& type,
+                   juce::UndoManager* undoManager)
+    {
+        bool found = false;
+
+        for (auto child : root)
+        {
+            if (matches (child, id, type))
+            {
+                child.setProperty (valueProperty, value, undoManager);
+                found = true;
+            }
+        }
+
+        if (! found)
+            appendEntry (root, type, id, value, undoManager);
+    }
+
+    // The preset-name entry: the first settings entry with exactly its key.
+    juce::ValueTree findPresetNameEntry (const juce::ValueTree& root)
+    {
+        for (const auto& child : root)
+            if (isExtra (child) && child.getProperty (idProperty).toString() == presetNameKey)
+                return child;
+
+        return {};
+    }
+
+    void setPresetNameEntry (juce::ValueTree root, const juce::String& name, juce::UndoManager* undoManager)
+    {
+        if (! hasExtraChild (root))
+            return;
+
+        if (auto entry = findPresetNameEntry (root); entry.isValid())
+        {
+            entry.setProperty (idProperty, presetNameKey, undoManager);
+            entry.setProperty (valueProperty, name, undoManager);
+        }
+        else
+        {
+            appendEntry (root, extraTag, presetNameKey, name, undoManager);
+        }
+    }
+
+    void writeBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData)
+    {
+        if (auto xml = tree.createXml())
+            juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+    }
+
     bool isFiniteNumber (const juce::String& text)
     {
         const auto trimmed = text.trim();
@@ -54,34 +127,40 @@ juce::var PluginProcessor::getTreeValue (const juce::String& id, const juce::Str
 void PluginProcessor::setTreeValue (const juce::var& value, const juce::String& id, const juce::String& type)
 {
     const juce::ScopedLock sl (stateLock);
-    auto root = parameterTree.state;
-    bool found = false;
+    setEntry (parameterTree.state, value, id, type, &undoManager);
+}
 
-    for (auto child : root)
-    {
-        if (matches (child, id, type))
-        {
-            child.setProperty (valueProperty, value, &undoManager);
-            found = true;
-        }
-    }
+juce::String PluginProcessor::readPresetNameEntry()
+{
+    const juce::ScopedLock sl (stateLock);
+    const auto root = parameterTree.state;
 
-    if (! found)
-    {
-        juce::ValueTree child { juce::Identifier (type) };
-        child.setProperty (idProperty, id, &undoManager);
-        child.setProperty (valueProperty, value, &undoManager);
-        root.appendChild (child, &undoManager);
-    }
+    if (! hasExtraChild (root))
+        return "Empty";
+
+    const auto entry = findPresetNameEntry (root);
+    return entry.isValid() ? entry.getProperty (valueProperty).toString() : juce::String ("false");
+}
+
+void PluginProcessor::writePresetNameEntry (const juce::String& name)
+{
+    const juce::ScopedLock sl (stateLock);
+    setPresetNameEntry (parameterTree.state, name, &undoManager);
+}
+
+void PluginProcessor::getPresetState (const juce::String& name, juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock sl (stateLock);
+    auto copy = parameterTree.copyState();
+    setPresetNameEntry (copy, name, nullptr);
+    setEntry (copy, 0, redDotStateKey, extraTag, nullptr);
+    writeBlob (copy, destData);
 }
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const juce::ScopedLock sl (stateLock);
-    const auto copy = parameterTree.copyState();
-
-    if (auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destData);
+    writeBlob (parameterTree.copyState(), destData);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -1,16 +1,391 @@
 #include "PresetManagerGui.h"
 #include "../core/PluginProcessor.h"
+#include "../core/PresetFiles.h"
+
+namespace
+{
+    // The list's order: "Default" first, the others by name.
+    juce::StringArray listedPresets (const juce::String& folder)
+    {
+        return PresetFiles::sortByName (PresetFiles::moveDefaultFirst (PresetFiles::findPresetFiles (folder, {})));
+    }
+
+    // A chosen file keeps its folder and name and always gets the preset extension.
+    juce::File withPresetExtension (const juce::File& chosen)
+    {
+        auto fileName = chosen.getFileName();
+
+        if (fileName.endsWith (presetExtension))
+            return chosen;
+
+        if (fileName.endsWithIgnoreCase (presetExtension))
+            fileName = fileName.dropLastCharacters (presetExtensionLength);
+
+        return chosen.getSiblingFile (fileName + presetExtension);
+    }
+}
 
 PresetManagerGui::PresetManagerGui (PluginProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       processor (&processorToUse)
 {
+    presetFolder = juce::File (PresetFiles::getPresetFolder());
+
+    const std::pair<juce::ToggleButton*, LAFs::ButtonLAF*> buttons[] = {
+        { &saveButton, &saveLook }, { &saveAsButton, &saveAsLook },
+        { &previousButton, &previousLook }, { &nextButton, &nextLook }
+    };
+
+    for (auto& [button, look] : buttons)
+    {
+        look->momentaryDelay = 100;
+        setupButton (*button, *look);
+    }
+
+    presetBox.onChange = [this] { attachReselection(); };
+    presetBox.setLookAndFeel (&comboLook);
+    presetBox.addListener (this);
+    presetBox.getLookAndFeel().setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff008000));
+    presetBox.getLookAndFeel().setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff000000));
+    presetBox.setTextWhenNothingSelected ("\t  Default");
+    presetBox.setJustificationType (juce::Justification::left);
+    addAndMakeVisible (presetBox);
+
+    refreshPresetList();
+
+    startTimer (redDotTimer, 500);
+    startTimer (processorTimerStart, 1000);
 }
 
-PresetManagerGui::~PresetManagerGui() = default;
+PresetManagerGui::~PresetManagerGui()
+{
+    // The popup and the alert draw with this module's code and looks.
+    presetBox.hidePopup();
+    presetBox.setLookAndFeel (nullptr);
+    processor->stopPresetModifiedTimer();
+
+    if (auto* alert = saveAlert.getComponent())
+        delete alert;
+}
+
+void PresetManagerGui::setupButton (juce::ToggleButton& button, LAFs::ButtonLAF& look)
+{
+    button.setLookAndFeel (&look);
+    addAndMakeVisible (button);
+    button.addListener (this);
+}
+
+//==============================================================================
+void PresetManagerGui::resized()
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+
+    setScaledButtonBounds (0.0f, 56.0f, saveButton, saveLook);
+    setScaledButtonBounds (62.0f, 22.0f, previousButton, previousLook);
+
+    const auto boxWidth = (int) (w * 110.0f / layoutWidth);
+    const auto boxHeight = (int) (h * 19.0f / layoutHeight);
+    presetBox.setBounds ((int) (w * 0.5f) - boxWidth / 2, (int) (h * 0.5f) - boxHeight / 2, boxWidth, boxHeight);
+
+    setScaledButtonBounds ((float) (int) (designWidth - 83.0f), 22.0f, nextButton, nextLook);
+    setScaledButtonBounds ((float) (int) (designWidth - 56.0f), 56.0f, saveAsButton, saveAsLook);
+}
+
+void PresetManagerGui::setScaledButtonBounds (float x, float width, juce::Button& button, LAFs::ButtonLAF& look)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+
+    button.setBounds ((int) (x * 0.5f * w / layoutWidth), 0,
+                      (int) (width * 0.5f * w / layoutWidth), (int) (h * 19.0f / layoutHeight));
+    look.setSizes ((float) button.getWidth(), (float) button.getHeight());
+}
+
+void PresetManagerGui::paintOverChildren (juce::Graphics& g)
+{
+    if ((bool) processor->getTreeValue (redDotStateKey, extraTag))
+    {
+        const auto diameter = (float) getWidth() / 50.0f;
+        g.setColour (juce::Colour (0xffff0000));
+        g.fillEllipse (0.0f, 0.0f, diameter, diameter);
+    }
+}
+
+void PresetManagerGui::timerCallback (int timerID)
+{
+    if (timerID == redDotTimer)
+    {
+        repaint (0, 0, (int) ((float) saveAsButton.getWidth() * 0.25f), (int) ((float) saveAsButton.getHeight() / 3.0f));
+    }
+    else if (timerID == processorTimerStart)
+    {
+        stopTimer (processorTimerStart);
+        processor->startPresetModifiedTimer();
+    }
+}
 
 void PresetManagerGui::storeRedDotState()
 {
     processor->setTreeValue (0, redDotStateKey, extraTag);
     processor->presetModified.store (0);
+}
+
+//==============================================================================
+void PresetManagerGui::refreshPresetList()
+{
+    repaint();
+
+    const auto paths = PresetFiles::syncPresetNames (PresetFiles::renumberPresets (listedPresets (processor->presetFolder)));
+
+    presetBox.clear (juce::sendNotificationAsync);
+    addPresetItems (paths);
+    presetPaths = paths;
+
+    const auto index = (int) processor->getTreeValue (presetIndexKey, extraTag);
+    const auto listed = juce::isPositiveAndBelow (index, presetPaths.size());
+
+    presetBox.setText (listed ? PresetFiles::presetNameOf (presetPaths[index]) : juce::String(), juce::sendNotificationAsync);
+    presetBox.setSelectedId (listed && presetBox.indexOfItemId (index + 1) >= 0 ? index + 1 : 0, juce::sendNotificationAsync);
+}
+
+void PresetManagerGui::addPresetItems (const juce::StringArray& paths)
+{
+    for (int i = 0; i < paths.size(); ++i)
+        if (const auto name = PresetFiles::presetNameOf (paths[i]); name.isNotEmpty())
+            presetBox.addItem (name, i + 1);
+}
+
+void PresetManagerGui::attachReselection()
+{
+    // Choosing the selected preset again in the list sends no change; its item's
+    // action loads it once more. The popup runs actions later, so they hold a
+    // safe pointer to the bar.
+    const auto selected = presetBox.getSelectedId();
+    const juce::Component::SafePointer<PresetManagerGui> bar (this);
+
+    for (juce::PopupMenu::MenuItemIterator items (*presetBox.getRootMenu(), false); items.next();)
+    {
+        auto& item = items.getItem();
+
+        if (item.itemID != 0 && item.itemID == selected)
+            item.action = [bar] { if (bar != nullptr) bar->comboBoxChanged (&bar->presetBox); };
+        else
+            item.action = nullptr;
+    }
+}
+
+//==============================================================================
+void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
+{
+    // The item with id i + 1 shows entry i of the list as it was built.
+    const auto index = presetBox.getSelectedId() - 1;
+
+    if (juce::isPositiveAndBelow (index, presetPaths.size()))
+        loadPreset (index);
+
+    repaint();
+}
+
+void PresetManagerGui::loadPreset (int index)
+{
+    juce::MemoryBlock data;
+
+    if (! juce::File (presetPaths[index]).loadFileAsData (data))
+        return;
+
+    processor->setTreeValue (index, presetIndexKey, extraTag);
+
+    if (comboLook.listShown != 0)
+    {
+        // The audio path runs bypassed until preparation re-applies the loaded bypass value.
+        processor->parameterMirror.bypass.store (1.0f);
+        processor->setTreeValue (0, versionKey, extraTag);
+        processor->setStateInformation (data.getData(), (int) data.getSize());
+        storeRedDotState();
+        refreshRequested = 1;
+        processor->prepareToPlay (processor->preparedSampleRate, processor->preparedBlockSize);
+    }
+
+    // The box shows the name that the state now holds. A file that is not a
+    // state leaves the previous name, whose item must not load from disk over
+    // the unsaved settings: so the box changes without telling anyone, and
+    // only the re-selection action follows it.
+    const auto name = readPresetName();
+
+    if (! name.equalsIgnoreCase ("false"))
+    {
+        presetBox.setText (name, juce::dontSendNotification);
+        attachReselection();
+    }
+}
+
+//==============================================================================
+void PresetManagerGui::buttonClicked (juce::Button* button)
+{
+    if (button == &saveButton)
+    {
+        saveSelectedPreset();
+    }
+    else if (button == &saveAsButton)
+    {
+        repaint();
+        savePresetAs();
+    }
+    else if (button == &previousButton)
+    {
+        stepSelection (-1);
+    }
+    else if (button == &nextButton)
+    {
+        stepSelection (1);
+    }
+}
+
+void PresetManagerGui::stepSelection (int step)
+{
+    const auto id = presetBox.getSelectedId();
+
+    if (step < 0 ? id <= 1 : id >= presetBox.getNumItems())
+        return;
+
+    comboLook.listShown = 1;
+    presetBox.setSelectedId (id + step, juce::sendNotificationAsync);
+    comboBoxChanged (&presetBox);
+}
+
+void PresetManagerGui::saveSelectedPreset()
+{
+    const auto index = presetBox.getSelectedId() - 1;
+
+    if (! juce::isPositiveAndBelow (index, presetPaths.size()))
+        return;
+
+    const auto name = presetBox.getItemText (presetBox.getSelectedItemIndex());
+
+    if (writePresetFile (juce::File (presetPaths[index]), name))
+        refreshRequested = 1;
+
+    repaint();
+}
+
+bool PresetManagerGui::writePresetFile (const juce::File& file, const juce::String& name)
+{
+    juce::MemoryBlock blob;
+    processor->getPresetState (name, blob);
+
+    if (! PresetFiles::replaceFileSafely (file, blob))
+    {
+        showSaveError();
+        return false;
+    }
+
+    // The live state follows only once the file holds it.
+    writePresetName (name);
+    storeRedDotState();
+    return true;
+}
+
+void PresetManagerGui::showSaveError()
+{
+    openAlert ("Error whilst saving", "Couldn't write to the specified file!", {}, nullptr);
+}
+
+void PresetManagerGui::openAlert (const juce::String& title, const juce::String& message,
+                                  const juce::String& confirmText, std::function<void()> onConfirm)
+{
+    if (auto* previous = saveAlert.getComponent())
+        delete previous;
+
+    auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::WarningIcon);
+
+    if (confirmText.isEmpty())
+    {
+        alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+    else
+    {
+        alert->addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+        alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
+    alert->enterModalState (true, juce::ModalCallbackFunction::create ([onConfirm] (int result)
+    {
+        if (result == 1 && onConfirm != nullptr)
+            onConfirm();
+    }), true);
+
+    saveAlert = alert;
+}
+
+juce::String PresetManagerGui::readPresetName()
+{
+    return processor->readPresetNameEntry();
+}
+
+void PresetManagerGui::writePresetName (const juce::String& name)
+{
+    processor->writePresetNameEntry (name);
+}
+
+//==============================================================================
+void PresetManagerGui::savePresetAs()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Save Current Preset", presetFolder, "*" + presetExtension);
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [this] (const juce::FileChooser& finished) { onSaveAsChosen (finished.getResult()); });
+}
+
+void PresetManagerGui::onSaveAsChosen (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto file = withPresetExtension (chosen);
+    const auto name = PresetFiles::presetNameOf (file.getFullPathName());
+
+    // Names beginning with a dot are the folder's temporary files: never listed, and deleted when stale.
+    if (name.isEmpty() || name.startsWithChar ('.'))
+    {
+        showSaveError();
+        return;
+    }
+
+    // The dialog asked before it returned an existing file; a name that only
+    // now gets the extension may still be that of an existing preset.
+    if (file != chosen && file.existsAsFile())
+    {
+        const juce::Component::SafePointer<PresetManagerGui> bar (this);
+        openAlert ("File already exists",
+                   "There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
+                   "Overwrite", [bar, file, name] { if (bar != nullptr) bar->saveAs (file, name); });
+        return;
+    }
+
+    saveAs (file, name);
+}
+
+void PresetManagerGui::saveAs (const juce::File& file, const juce::String& name)
+{
+    if (! writePresetFile (file, name))
+        return;
+
+    refreshPresetList();
+
+    // Only the very file just written is taken up; a file elsewhere under a
+    // listed preset's name is not that preset.
+    for (int i = 0; i < presetPaths.size(); ++i)
+    {
+        if (juce::File (presetPaths[i]) != file)
+            continue;
+
+        juce::MemoryBlock data;
+
+        if (juce::File (presetPaths[i]).loadFileAsData (data))
+            processor->setStateInformation (data.getData(), (int) data.getSize());
+
+        processor->setTreeValue (i, presetIndexKey, extraTag);
+        presetBox.setSelectedId (i + 1, juce::sendNotificationAsync);
+        storeRedDotState();
+        break;
+    }
 }

@@ -1,8 +1,9 @@
 // The settings menu: what it offers, read from the shared "Default" preset,
 // and what each choice writes into the preset files and the instance's state.
 #include "EditorFixture.h"
-#include "core/PresetFiles.h"
+#include "PresetFileSupport.h"
 
+#include <map>
 #include <vector>
 
 namespace
@@ -95,12 +96,7 @@ namespace
 
         static juce::String entry (const juce::File& file, const juce::String& tag, const juce::String& id)
         {
-            if (auto root = PresetFiles::readPreset (file))
-                for (auto* child : root->getChildWithTagNameIterator (tag))
-                    if (child->getStringAttribute ("id") == id)
-                        return child->getStringAttribute ("value");
-
-            return "(none)";
+            return TestSupport::presetEntry (file, tag, id);
         }
 
         // Copies of "Default" under further names, as a user's folder holds them.
@@ -108,13 +104,6 @@ namespace
         {
             for (auto* name : names)
                 ASSERT_TRUE (preset ("Default").copyFileTo (preset (name)));
-        }
-
-        static juce::MemoryBlock contentOf (const juce::File& file)
-        {
-            juce::MemoryBlock data;
-            file.loadFileAsData (data);
-            return data;
         }
 
         std::vector<MenuEntry> expectedMenu (const char* labelText, std::vector<MenuEntry> highPass) const
@@ -214,12 +203,17 @@ TEST_F (SettingsMenu, HighPassChoiceIsStoredEverywhereAndAppliedAtOnce)
 TEST_F (SettingsMenu, SetDefaultSizeAddsTheDesignSizeThenWritesTheCurrentOne)
 {
     addPresets ({ "b", "A", "c" });
-    removeAll (preset ("Default"), extraTag);
-    const auto others = contentOf (preset ("b"));
 
+    // (The preset bar brings every file's name entry up to date when the window opens.)
     auto& e = openEditor();
     e.setSize (480, 1378);
     TestSupport::pumpMessages (20);
+
+    removeAll (preset ("Default"), extraTag);
+    std::map<juce::String, juce::MemoryBlock> others;
+
+    for (auto* name : { "b", "A", "c" })
+        others[name] = TestSupport::contentOf (preset (name));
 
     e.handleSettingsMenuResult (PluginEditor::defaultSizeItem);
     {
@@ -240,7 +234,7 @@ TEST_F (SettingsMenu, SetDefaultSizeAddsTheDesignSizeThenWritesTheCurrentOne)
     EXPECT_EQ (entry (preset ("Default"), extraTag, heightKey).getDoubleValue(), 1378.0);
 
     for (auto* name : { "b", "A", "c" })
-        EXPECT_EQ (contentOf (preset (name)), others) << name;
+        EXPECT_EQ (TestSupport::contentOf (preset (name)), others[name]) << name;
 
     // A new instance opens at the stored default size.
     closeEditor();
@@ -272,7 +266,7 @@ TEST_P (SetDefaultSize, WritesOnlyTheReadableDefault)
 
     std::vector<std::pair<juce::File, juce::MemoryBlock>> before;
     for (auto& path : list)
-        before.emplace_back (juce::File (path), contentOf (juce::File (path)));
+        before.emplace_back (juce::File (path), TestSupport::contentOf (juce::File (path)));
 
     e.handleSettingsMenuResult (PluginEditor::defaultSizeItem);
 
@@ -280,12 +274,12 @@ TEST_P (SetDefaultSize, WritesOnlyTheReadableDefault)
     {
         if (fault == DefaultFault::secondDefault && file.getFullPathName() == list[0])
         {
-            EXPECT_NE (contentOf (file), content);
+            EXPECT_NE (TestSupport::contentOf (file), content);
             EXPECT_EQ (entry (file, extraTag, widthKey).getDoubleValue(), 240.0);
         }
         else
         {
-            EXPECT_EQ (contentOf (file), content) << file.getFileName();
+            EXPECT_EQ (TestSupport::contentOf (file), content) << file.getFileName();
         }
     }
 
@@ -299,7 +293,7 @@ TEST_F (SettingsMenu, DismissingChangesNothing)
 {
     addPresets ({ "b" });
     auto& e = openEditor();
-    const auto before = contentOf (preset ("Default"));
+    const auto before = TestSupport::contentOf (preset ("Default"));
     juce::MemoryBlock state;
     processor->getStateInformation (state);
 
@@ -308,7 +302,7 @@ TEST_F (SettingsMenu, DismissingChangesNothing)
 
     juce::MemoryBlock after;
     processor->getStateInformation (after);
-    EXPECT_EQ (contentOf (preset ("Default")), before);
+    EXPECT_EQ (TestSupport::contentOf (preset ("Default")), before);
     EXPECT_EQ (after, state);
     EXPECT_FALSE (e.isAboutBoxRequested());
 }

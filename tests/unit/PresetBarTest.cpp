@@ -1,0 +1,646 @@
+// The preset bar in a real window over a preset folder with "Default", "A",
+// "b" and "c", each with a low-band gain of its own: listing, the loading gate,
+// stepping, loading beside the audio thread, saving and saving as.
+#include "LookTestSupport.h"
+#include "EditorFixture.h"
+#include "HostAudioThread.h"
+#include "PresetFileSupport.h"
+#include "editor/PresetManagerGui.h"
+
+namespace
+{
+    constexpr float liveGain = 7.0f;
+
+    // Each preset's low-band gain ("Default" keeps the default, 0).
+    float gainOf (const juce::String& name)
+    {
+        return name == "A" ? -4.0f : name == "b" ? 3.0f : name == "c" ? 6.0f : 0.0f;
+    }
+
+    class PresetBar : public EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            prepare (48000.0, 256);
+
+            for (const auto* name : { "b", "A", "c" })
+                addPreset (name, gainOf (name));
+
+            processor->setTreeValue (0, presetIndexKey, extraTag);
+            set (kv_q735_eq1gain_sldr, liveGain);
+        }
+
+        void TearDown() override
+        {
+            closeBar();
+            EditorFixture::TearDown();
+        }
+
+        juce::File preset (const juce::String& name) const
+        {
+            return juce::File (processor->presetFolder).getChildFile (name + presetExtension);
+        }
+
+        // The live state with the preset's gain, saved under its name.
+        void addPreset (const juce::String& name, float gain)
+        {
+            set (kv_q735_eq1gain_sldr, gain);
+            processor->setTreeValue (9, presetIndexKey, extraTag);
+            juce::MemoryBlock blob;
+            processor->getStateInformation (blob);
+            ASSERT_TRUE (preset (name).replaceWithData (blob.getData(), blob.getSize()));
+        }
+
+        float gain() const
+        {
+            return processor->parameterTree.getRawParameterValue (kv_q735_eq1gain_sldr)->load();
+        }
+
+        // The bar as the panel shows it, over a state that last loaded the stored preset.
+        PresetManagerGui& openBar (int storedIndex, const juce::String& stateName = "Default")
+        {
+            closeBar();
+            processor->setTreeValue (storedIndex, presetIndexKey, extraTag);
+            processor->writePresetNameEntry (stateName);
+            bar = std::make_unique<PresetManagerGui> (*processor);
+            bar->setSize (400, 38);
+            barWindow = std::make_unique<TestSupport::HostWindow> (*bar);
+            TestSupport::pumpMessages (100);
+            return *bar;
+        }
+
+        void closeBar()
+        {
+            barWindow.reset();
+            bar.reset();
+            TestSupport::pumpMessages (20);
+        }
+
+        // A choice in the list, as the popup makes it.
+        void select (int id)
+        {
+            bar->presetBox.setSelectedId (id);
+            TestSupport::pumpMessages();
+        }
+
+        void click (juce::Button& button)
+        {
+            button.triggerClick();
+            TestSupport::pumpMessages();
+        }
+
+        int storedIndex()  { return (int) processor->getTreeValue (presetIndexKey, extraTag); }
+        int redDot()       { return (int) processor->getTreeValue (redDotStateKey, extraTag); }
+        juce::String stateName() { return processor->readPresetNameEntry(); }
+
+        // The open popup list's rows, top to bottom.
+        juce::Array<juce::Component*> popupRows()
+        {
+            juce::Array<juce::Component*> rows;
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent (i); dynamic_cast<TestSupport::HostWindow*> (c) == nullptr && c->isShowing())
+                    for (auto* row : c->getChildren())
+                        rows.add (row);
+
+            return rows;
+        }
+
+        // Opens the list and clicks the row of the item with that id.
+        void chooseInList (int id)
+        {
+            bar->presetBox.showPopup();
+            TestSupport::pumpMessages (400);
+
+            const auto rows = popupRows();
+            ASSERT_EQ (rows.size(), bar->presetBox.getNumItems());
+
+            const auto centre = rows[bar->presetBox.indexOfItemId (id)]->getScreenBounds().getCentre();
+            TestSupport::pointerTo (centre + juce::Point<int> (3, 0));
+            TestSupport::clickAt (centre);
+            TestSupport::pumpMessages (150);
+        }
+
+        const juce::StringArray listed { "Default", "A", "b", "c" };
+        std::unique_ptr<PresetManagerGui> bar;
+        std::unique_ptr<TestSupport::HostWindow> barWindow;
+    };
+
+    using PresetNameEntry = ProcessorFixture;
+
+}
+
+TEST_F (PresetBar, ListsDefaultFirstThenByNameAndSelectsTheStoredPresetWithoutLoading)
+{
+    auto& b = openBar (2, "b");
+
+    ASSERT_EQ (b.presetBox.getNumItems(), 4);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (b.presetBox.getItemText (i), listed[i]);
+        EXPECT_EQ (b.presetBox.getItemId (i), i + 1);
+        EXPECT_EQ (b.presetPaths[i], preset (listed[i]).getFullPathName());
+        EXPECT_EQ (TestSupport::presetEntry (preset (listed[i]), extraTag, presetNameKey), listed[i]);
+    }
+
+    // Every file that holds an index holds its place in the list.
+    EXPECT_EQ (TestSupport::presetEntry (preset ("b"), extraTag, presetIndexKey).getIntValue(), 2);
+    EXPECT_EQ (TestSupport::presetEntry (preset ("c"), extraTag, presetIndexKey).getIntValue(), 3);
+
+    EXPECT_EQ (b.presetBox.getSelectedId(), 3);
+    EXPECT_EQ (b.presetBox.getText(), "b");
+    EXPECT_EQ (gain(), liveGain);
+    EXPECT_EQ (b.comboLook.listShown, 0);
+
+    // Before the list has been shown a selection only records the index; the
+    // box goes on showing the preset that the state holds.
+    select (4);
+    EXPECT_EQ (storedIndex(), 3);
+    EXPECT_EQ (gain(), liveGain);
+    EXPECT_EQ (b.refreshRequested, 0);
+    EXPECT_EQ (b.presetBox.getText(), "b");
+
+    // A stored index outside the list selects nothing.
+    auto& other = openBar (7);
+    EXPECT_EQ (other.presetBox.getSelectedId(), 0);
+    EXPECT_EQ (other.presetBox.getText(), "");
+}
+
+TEST_F (PresetBar, LoadsEveryChoiceOnceTheListWasShownAndAgainOnARechoice)
+{
+    auto& b = openBar (2, "b");
+
+    chooseInList (4);
+    EXPECT_EQ (b.comboLook.listShown, 1);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 4);
+    EXPECT_EQ (gain(), gainOf ("c"));
+    EXPECT_EQ (storedIndex(), 3);
+    EXPECT_EQ (b.refreshRequested, 1);
+    EXPECT_EQ (processor->parameterMirror.bypass.load(), 0.0f);
+
+    // The selected preset chosen again, after a change, loads again.
+    set (kv_q735_eq1gain_sldr, liveGain);
+    chooseInList (4);
+    EXPECT_EQ (gain(), gainOf ("c"));
+
+    for (const int id : { 1, 3, 2, 4 })
+    {
+        select (id);
+        EXPECT_EQ (gain(), gainOf (listed[id - 1])) << id;
+        EXPECT_EQ (storedIndex(), id - 1);
+        EXPECT_EQ (b.presetBox.getText(), listed[id - 1]);
+        EXPECT_EQ (stateName(), listed[id - 1]);
+    }
+}
+
+TEST_F (PresetBar, StepsWithPreviousAndNextWithinTheList)
+{
+    auto& b = openBar (0);
+
+    click (b.previousButton);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 1);
+    EXPECT_EQ (gain(), liveGain);
+
+    click (b.nextButton);
+    EXPECT_EQ (b.comboLook.listShown, 1);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 2);
+    EXPECT_EQ (gain(), gainOf ("A"));
+
+    select (4);
+    set (kv_q735_eq1gain_sldr, liveGain);
+    click (b.nextButton);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 4);
+    EXPECT_EQ (gain(), liveGain);
+
+    click (b.previousButton);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 3);
+    EXPECT_EQ (gain(), gainOf ("b"));
+
+    // With nothing selected, next loads the first preset.
+    auto& unselected = openBar (11);
+    set (kv_q735_eq1gain_sldr, liveGain);
+    click (unselected.nextButton);
+    EXPECT_EQ (unselected.presetBox.getSelectedId(), 1);
+    EXPECT_EQ (gain(), gainOf ("Default"));
+    EXPECT_EQ (storedIndex(), 0);
+}
+
+TEST_F (PresetBar, LoadsBesideTheAudioThread)
+{
+    auto& b = openBar (0);
+
+    TestSupport::HostAudioThread audio (*processor);
+
+    for (int round = 0; round < 12; ++round)
+    {
+        click (round % 6 < 3 ? b.nextButton : b.previousButton);
+        const auto id = b.presetBox.getSelectedId();
+        EXPECT_EQ (gain(), gainOf (listed[id - 1])) << round;
+        EXPECT_EQ (processor->parameterMirror.eq1gain.load(), gainOf (listed[id - 1])) << round;
+        EXPECT_EQ (processor->parameterMirror.bypass.load(), 0.0f) << round;
+    }
+
+    audio.stop();
+    EXPECT_FALSE (audio.sawNonFinite());
+    EXPECT_GT (audio.blocksRun(), 0);
+}
+
+TEST_F (PresetBar, SkipsAnUnreadableFileAndPreparesOverAForeignOne)
+{
+    ASSERT_TRUE (preset ("empty").create());
+    ASSERT_TRUE (preset ("text").replaceWithText ("not a state"));
+
+    auto& b = openBar (0);
+    b.comboLook.listShown = 1;
+    ASSERT_EQ (b.presetBox.getNumItems(), 6);
+
+    // Gone since the list was built: nothing is loaded or stored.
+    ASSERT_TRUE (preset ("b").deleteFile());
+    select (3);
+    EXPECT_EQ (gain(), liveGain);
+    EXPECT_EQ (storedIndex(), 0);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 3);
+    EXPECT_EQ (b.refreshRequested, 0);
+
+    for (const auto* name : { "empty", "text" })
+    {
+        const auto id = b.presetPaths.indexOf (preset (name).getFullPathName()) + 1;
+        processor->setTreeValue (1, redDotStateKey, extraTag);
+        processor->setTreeValue ("1.0.7", versionKey, extraTag);
+        b.refreshRequested = 0;
+
+        select (id);
+        EXPECT_EQ (gain(), liveGain) << name;
+        EXPECT_EQ (storedIndex(), id - 1) << name;
+        EXPECT_EQ (processor->getTreeValue (versionKey, extraTag).toString(), "0") << name;
+        EXPECT_EQ (redDot(), 0) << name;
+        EXPECT_EQ (b.refreshRequested, 1) << name;
+        EXPECT_EQ (processor->parameterMirror.bypass.load(), 0.0f) << name;
+    }
+}
+
+TEST_F (PresetBar, SaveWithNothingSelectedWritesNothing)
+{
+    auto& b = openBar (11);
+    std::vector<juce::MemoryBlock> before;
+
+    for (const auto& name : listed)
+        before.push_back (TestSupport::contentOf (preset (name)));
+
+    processor->setTreeValue (1, redDotStateKey, extraTag);
+    click (b.saveButton);
+
+    for (int i = 0; i < listed.size(); ++i)
+        EXPECT_EQ (TestSupport::contentOf (preset (listed[i])), before[(size_t) i]) << listed[i];
+    EXPECT_EQ (juce::File (processor->presetFolder).getNumberOfChildFiles (juce::File::findFiles), 4);
+    EXPECT_EQ (stateName(), "Default");
+    EXPECT_EQ (redDot(), 1);
+    EXPECT_EQ (b.refreshRequested, 0);
+}
+
+TEST_F (PresetBar, SaveOverwritesTheShownPresetEvenAfterAnotherInstanceAddsOne)
+{
+    auto& b = openBar (2, "b");
+    ASSERT_TRUE (preset ("A").copyFileTo (preset ("Aa")));
+    const auto added = TestSupport::contentOf (preset ("Aa"));
+
+    set (kv_q735_eq1gain_sldr, 5.0f);
+    processor->setTreeValue (1, redDotStateKey, extraTag);
+    click (b.saveButton);
+
+    EXPECT_EQ (TestSupport::presetEntry (preset ("b"), paramTag, kv_q735_eq1gain_sldr).getFloatValue(), 5.0f);
+    EXPECT_EQ (TestSupport::presetEntry (preset ("b"), extraTag, presetNameKey), "b");
+    EXPECT_EQ (TestSupport::presetEntry (preset ("b"), extraTag, redDotStateKey), "0");
+    EXPECT_EQ (TestSupport::contentOf (preset ("Aa")), added);
+    EXPECT_EQ (redDot(), 0);
+    EXPECT_EQ (b.refreshRequested, 1);
+
+    // A write that fails keeps the file, tells the user and keeps the mark.
+    const auto saved = TestSupport::contentOf (preset ("b"));
+    b.refreshRequested = 0;
+    set (kv_q735_eq1gain_sldr, 2.0f);
+    processor->setTreeValue (1, redDotStateKey, extraTag);
+    PresetFiles::Testing::failNextWrites (1);
+    click (b.saveButton);
+
+    EXPECT_EQ (TestSupport::contentOf (preset ("b")), saved);
+    ASSERT_NE (b.getSaveAlert(), nullptr);
+    auto* alert = dynamic_cast<juce::AlertWindow*> (b.getSaveAlert());
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Error whilst saving");
+    EXPECT_EQ (redDot(), 1);
+    EXPECT_EQ (b.refreshRequested, 0);
+    EXPECT_EQ (juce::File (processor->presetFolder).findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+}
+
+TEST_F (PresetBar, SavesAsIntoThePresetFolderOrElsewhere)
+{
+    const auto elsewhere = caseFolders.getFirst().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    struct Case
+    {
+        const char* chosen;
+        bool inPresetFolder;
+        const char* written;   // the file that must exist afterwards, or nothing
+        int listedId;          // the new preset's id, 0 when it is not listed
+        bool fails;
+    };
+
+    const Case cases[] = {
+        { "new", true, "new.Q735Preset", 5, false },
+        { "new.Q735Preset", true, "new.Q735Preset", 5, false },
+        { "new.q735preset", true, "new.Q735Preset", 5, false },
+        { "Aa", true, "Aa.Q735Preset", 3, false },
+        { ".hidden", true, nullptr, 0, false },
+        { "x", false, "x.Q735Preset", 0, false },
+        { "b", false, "b.Q735Preset", 0, false },
+        { "new", true, nullptr, 0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.chosen) + (c.inPresetFolder ? " in the preset folder" : " elsewhere") + (c.fails ? ", failing" : ""));
+
+        for (auto& file : elsewhere.findChildFiles (juce::File::findFiles, false))
+            file.deleteFile();
+
+        for (auto* name : { "new", "Aa" })
+            preset (name).deleteFile();
+
+        auto& b = openBar (2, "b");
+        set (kv_q735_eq1gain_sldr, liveGain);
+        processor->setTreeValue (1, redDotStateKey, extraTag);
+        PresetFiles::Testing::failNextWrites (c.fails ? 1 : 0);
+
+        const auto folder = c.inPresetFolder ? juce::File (processor->presetFolder) : elsewhere;
+        b.onSaveAsChosen (folder.getChildFile (c.chosen));
+        TestSupport::pumpMessages();
+
+        const auto expectedName = c.written != nullptr ? juce::String (c.written).upToFirstOccurrenceOf (".", false, false) : juce::String ("b");
+        const auto wrote = c.written != nullptr;
+
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*" + presetExtension).size(),
+                   (c.inPresetFolder ? 4 : 0) + (wrote ? 1 : 0));
+        EXPECT_FALSE (folder.getChildFile (c.chosen).existsAsFile() && juce::String (c.chosen) != c.written);
+        EXPECT_EQ (b.getSaveAlert() != nullptr, ! wrote);
+        EXPECT_EQ (redDot(), wrote ? 0 : 1);
+        EXPECT_EQ (stateName(), expectedName);
+
+        if (wrote)
+        {
+            const auto file = folder.getChildFile (c.written);
+            ASSERT_TRUE (file.existsAsFile());
+            EXPECT_EQ (TestSupport::presetEntry (file, paramTag, kv_q735_eq1gain_sldr).getFloatValue(), liveGain);
+            EXPECT_EQ (TestSupport::presetEntry (file, extraTag, presetNameKey), expectedName);
+        }
+
+        EXPECT_EQ (gain(), liveGain);
+
+        if (c.listedId != 0)
+        {
+            EXPECT_EQ (b.presetBox.getNumItems(), 5);
+            EXPECT_EQ (b.presetBox.getItemText (c.listedId - 1), expectedName);
+            EXPECT_EQ (b.presetBox.getSelectedId(), c.listedId);
+            EXPECT_EQ (storedIndex(), c.listedId - 1);
+            EXPECT_EQ (TestSupport::presetEntry (folder.getChildFile (c.written), extraTag, presetIndexKey).getIntValue(), c.listedId - 1);
+            EXPECT_EQ (TestSupport::presetEntry (preset ("c"), extraTag, presetIndexKey).getIntValue(), c.listedId == 5 ? 3 : 4);
+        }
+        else
+        {
+            // The list is as it was; the box shows the name the state now holds.
+            EXPECT_EQ (b.presetBox.getNumItems(), 4);
+            EXPECT_EQ (b.presetBox.getText(), expectedName);
+            EXPECT_EQ (b.presetBox.getSelectedId(), expectedName == "b" ? 3 : 0);
+            EXPECT_EQ (storedIndex(), 2);
+        }
+
+        if (auto* alert = b.getSaveAlert())
+            delete alert;
+    }
+
+    PresetFiles::Testing::failNextWrites (0);
+}
+
+TEST_F (PresetBar, AsksBeforeANameThatGetsTheExtensionReplacesAPreset)
+{
+    for (const auto confirm : { false, true })
+    {
+        auto& b = openBar (0);
+        const auto before = TestSupport::contentOf (preset ("b"));
+
+        b.onSaveAsChosen (juce::File (processor->presetFolder).getChildFile ("b"));
+        auto* question = dynamic_cast<juce::AlertWindow*> (b.getSaveAlert());
+        ASSERT_NE (question, nullptr);
+        EXPECT_EQ (question->getName(), "File already exists");
+        EXPECT_EQ (TestSupport::contentOf (preset ("b")), before);
+
+        question->exitModalState (confirm ? 1 : 0);
+        TestSupport::pumpMessages();
+
+        EXPECT_EQ (b.getSaveAlert(), nullptr);
+        EXPECT_EQ (TestSupport::contentOf (preset ("b")) == before, ! confirm);
+        EXPECT_EQ (TestSupport::presetEntry (preset ("b"), paramTag, kv_q735_eq1gain_sldr).getFloatValue(), confirm ? liveGain : gainOf ("b"));
+        EXPECT_EQ (b.presetBox.getSelectedId(), confirm ? 3 : 1);
+    }
+}
+
+TEST_F (PresetBar, DrawsTheRedDotAFiftiethOfItsWidthAcross)
+{
+    auto& b = openBar (0);
+    const auto dotAt = [&b] (int x, int y) { return LookTest::paint (b).getPixelAt (x, y) == juce::Colour (0xffff0000); };
+
+    ASSERT_EQ (processor->getTreeValue (redDotStateKey, extraTag).toString(), "Invalid Tree!!");
+    EXPECT_FALSE (dotAt (4, 4));
+
+    processor->setTreeValue (1, redDotStateKey, extraTag);
+    EXPECT_TRUE (dotAt (4, 4));
+    EXPECT_FALSE (dotAt (12, 8));
+
+    b.setSize (800, 76);
+    EXPECT_TRUE (dotAt (12, 8));
+    EXPECT_FALSE (dotAt (20, 8));
+
+    b.storeRedDotState();
+    EXPECT_FALSE (dotAt (8, 8));
+}
+
+TEST_F (PresetBar, StartsTheProcessorsChangeWatchASecondAfterOpeningAndStopsItOnClosing)
+{
+    auto& b = openBar (0);
+    EXPECT_FALSE (processor->isTimerRunning (0));
+    EXPECT_EQ (b.getTimerInterval (PresetManagerGui::redDotTimer), 500);
+
+    TestSupport::pumpMessages (1100);
+    ASSERT_TRUE (processor->isTimerRunning (0));
+    EXPECT_FALSE (b.isTimerRunning (PresetManagerGui::processorTimerStart));
+
+    set (kv_q735_eq1gain_sldr, 1.0f);
+    processor->timerCallback (0);
+    EXPECT_EQ (redDot(), 1);
+
+    closeBar();
+    EXPECT_FALSE (processor->isTimerRunning (0));
+    set (kv_q735_eq1gain_sldr, 2.0f);
+    EXPECT_EQ (processor->presetModified.load(), 0);
+}
+
+TEST_F (PresetBar, LaysOutItsPartsFromTheWidth)
+{
+    auto& b = openBar (0);
+
+    struct Case { int width, height; juce::Rectangle<int> save, previous, box, next, saveAs; };
+    const Case cases[] = {
+        { 200, 19, { 0, 0, 28, 19 }, { 31, 0, 11, 19 }, { 45, 0, 110, 19 }, { 158, 0, 11, 19 }, { 172, 0, 28, 19 } },
+        { 400, 38, { 0, 0, 56, 38 }, { 62, 0, 22, 38 }, { 90, 0, 220, 38 }, { 317, 0, 22, 38 }, { 344, 0, 56, 38 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        b.setSize (c.width, c.height);
+        EXPECT_EQ (b.saveButton.getBounds(), c.save) << c.width;
+        EXPECT_EQ (b.previousButton.getBounds(), c.previous) << c.width;
+        EXPECT_EQ (b.presetBox.getBounds(), c.box) << c.width;
+        EXPECT_EQ (b.nextButton.getBounds(), c.next) << c.width;
+        EXPECT_EQ (b.saveAsButton.getBounds(), c.saveAs) << c.width;
+    }
+}
+
+TEST_F (PresetBar, ClosesItsListAndAlertAndDropsPendingActionsWhenClosed)
+{
+    auto& b = openBar (2, "b");
+    b.comboLook.listShown = 1;
+    PresetFiles::Testing::failNextWrites (1);
+    set (kv_q735_eq1gain_sldr, 1.0f);
+    click (b.saveButton);
+    ASSERT_NE (b.getSaveAlert(), nullptr);
+    juce::Component::SafePointer<juce::Component> alert (b.getSaveAlert());
+
+    b.presetBox.showPopup();
+    TestSupport::pumpMessages (100);
+    ASSERT_TRUE (b.presetBox.isPopupActive());
+
+    // The selected item's action, as the popup would run it after the bar is gone.
+    std::function<void()> pending;
+
+    for (juce::PopupMenu::MenuItemIterator items (*b.presetBox.getRootMenu()); items.next();)
+        if (items.getItem().itemID == 3)
+            pending = items.getItem().action;
+
+    ASSERT_NE (pending, nullptr);
+
+    closeBar();
+    EXPECT_EQ (alert.getComponent(), nullptr);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    pending();
+    EXPECT_EQ (gain(), 1.0f);
+}
+
+TEST_F (PresetNameEntry, ReadsEmptyFalseOrTheNameAndWritesOnlyBesideOtherEntries)
+{
+    struct Case { const char* extras; const char* read; const char* afterWrite; };
+    const Case cases[] = {
+        { "", "Empty", "Empty" },
+        { "<EXTRA id=\"kv_q735_version\" value=\"0\"/>", "false", "new" },
+        { "<EXTRA id=\"KV_Q735_PRESETNAME\" value=\"upper\"/>", "false", "new" },
+        { "<EXTRA id=\"kv_q735_version\" value=\"0\"/><extra id=\"kv_q735_presetname\" value=\"old\"/>"
+          "<EXTRA id=\"kv_q735_presetname\" value=\"second\"/>", "old", "new" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<Q735>" + juce::String (c.extras) + "</Q735>"), blob);
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+
+        EXPECT_EQ (processor->readPresetNameEntry(), c.read) << c.extras;
+        processor->writePresetNameEntry ("new");
+        EXPECT_EQ (processor->readPresetNameEntry(), c.afterWrite) << c.extras;
+    }
+}
+
+TEST_F (PresetBar, TheWindowCatchesUpWithALoadedPresetAtItsNextPaint)
+{
+    // "b" as saved with another low-band frequency and the peak meter.
+    set (kv_q735_eq1freq_sldr, 300.0f);
+    processor->setTreeValue (1, ioMeterModeKey, extraTag);
+    addPreset ("b", gainOf ("b"));
+
+    set (kv_q735_eq1freq_sldr, 60.0f);
+    processor->setTreeValue (0, ioMeterModeKey, extraTag);
+    processor->setTreeValue (0, presetIndexKey, extraTag);
+    processor->writePresetNameEntry ("Default");
+
+    auto& e = openEditor();
+    auto& presetBar = e.panel.presetBar;
+    TestSupport::pumpMessages (100);
+    ASSERT_FALSE (e.panel.meterModeInButton.getToggleState());
+    ASSERT_EQ (e.panel.meter.displayMode, 1);
+    ASSERT_EQ (e.panel.lb.stepFreqSlider.getValue(), e.panel.nearestLowBandStep (60));
+
+    processor->setTreeValue (1, redDotStateKey, extraTag);
+    presetBar.comboLook.listShown = 1;
+    presetBar.presetBox.setSelectedId (3);
+    TestSupport::pumpMessages (200);
+
+    EXPECT_EQ (gain(), gainOf ("b"));
+    EXPECT_EQ (presetBar.refreshRequested, 0);
+    EXPECT_EQ (e.panel.lb.stepFreqSlider.getValue(), e.panel.nearestLowBandStep (300));
+    EXPECT_TRUE (e.panel.meterModeInButton.getToggleState());
+    EXPECT_TRUE (e.panel.meterModeOutButton.getToggleState());
+    EXPECT_EQ (e.panel.meter.displayMode, 0);
+    EXPECT_EQ (redDot(), 0);
+}
+
+TEST_F (PresetBar, OpensItsListBelowTheBoxInThePanel)
+{
+    auto& e = openEditor();
+    e.setSize (480, 1378);
+    auto& presetBar = e.panel.presetBar;
+
+    // Some level on the meter, and unsaved changes.
+    auto block = TestSupport::noise<float> (2, 256, 3, 0.9);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        auto copy = block;
+        process (copy);
+        tickMeters();
+    }
+
+    processor->setTreeValue (1, redDotStateKey, extraTag);
+    TestSupport::pumpMessages (200);
+
+    presetBar.presetBox.showPopup();
+    TestSupport::pumpMessages (400);
+
+    const auto rows = popupRows();
+    ASSERT_EQ (rows.size(), 4);
+    EXPECT_EQ (presetBar.comboLook.listShown, 1);
+
+    auto* list = rows[0]->getParentComponent();
+    const auto box = presetBar.presetBox.getScreenBounds();
+    EXPECT_GE (list->getScreenY(), box.getBottom() - 1);
+    EXPECT_GE (list->getWidth(), box.getWidth());
+
+    // The window with the list drawn over it, as the screen shows them.
+    auto picture = e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f);
+    {
+        juce::Graphics g (picture);
+        const auto offset = list->getScreenPosition() - e.getScreenPosition();
+        g.drawImageAt (list->createComponentSnapshot (list->getLocalBounds(), true, 1.0f), offset.x, offset.y);
+    }
+
+    const auto file = juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots").getChildFile ("panel-preset-list.png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+
+    presetBar.presetBox.hidePopup();
+}
