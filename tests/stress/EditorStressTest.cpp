@@ -101,7 +101,9 @@ TEST_F (EditorStress, OpensAndClosesThirtyTimesWhileAudioRuns)
         TestSupport::pumpMessages (round % 5 == 0 ? 1100 : 150);
 
         if (round % 3 == 2 && ! e.aboutBox.isVisible())
+        {
             EXPECT_FALSE (processor->isStageEnabled (heldOver.getName())) << "round " << round;
+        }
 
         closeEditor();
         TestSupport::pumpMessages (20);

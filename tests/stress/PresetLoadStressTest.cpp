@@ -35,7 +35,9 @@ TEST_F (PresetLoadStress, LoadsPresetsThroughTheBarWhileAudioRuns)
         }
 
         if (round % 4 != 3)
+        {
             EXPECT_EQ (processor->parameterMirror.bypass.load(), 0.0f) << "round " << round;
+        }
 
         TestSupport::pumpMessages (round % 4 == 0 ? 1100 : 20);
         closeEditor();

@@ -108,7 +108,9 @@ TEST_F (BlockEntry, DriveRampLengthDependsOnTheBlockLength)
             process (block);
 
             if (i < c.blocksToTarget)
+            {
                 ASSERT_LT (processor->preGainRamp->getTarget(), target * 0.9999) << "block " << i;
+            }
         }
 
         EXPECT_NEAR (processor->preGainRamp->getTarget(), target, 1.0e-6 * target);

@@ -67,7 +67,9 @@ TEST_F (ChainTest, LatencyFollowsRateOversamplingAndHammer)
                 EXPECT_EQ (processor->oversamplingIndex.load(), index) << c.rate;
 
                 if (expected > 0)
+                {
                     EXPECT_EQ (expected, (int) processor->oversamplers[(size_t) index]->getLatencyInSamples());
+                }
             }
         }
     }

@@ -181,5 +181,7 @@ TEST_F (LevelMeter, PlacesItsTextAtThePanelsDesignSize)
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             if (! meter.numberArea (true).contains (x, y) && ! meter.numberArea (false).contains (x, y))
+            {
                 ASSERT_EQ (data.getPixelColour (x, y).getAlpha(), 0) << x << "," << y;
+            }
 }

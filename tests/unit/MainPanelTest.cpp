@@ -90,9 +90,6 @@ namespace
         const auto sy = [height] (int v) { return (int) (((float) v * 0.5f) * (float) height / 689.0f); };
         return { sx (r.getX()), sy (r.getY()), sx (r.getWidth()), sy (r.getHeight()) };
     }
-
-    // Runs the panel's state timer once, as its 100 ms tick does.
-    void tick (PluginGUI& panel)    { panel.timerCallback (PluginGUI::stateTimer); }
 }
 
 //==============================================================================
