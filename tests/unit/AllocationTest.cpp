@@ -1,19 +1,26 @@
 // Counts heap allocations made by the audio thread while it processes blocks.
-// The test program's own malloc family forwards to the C library and counts the
-// calls made while the current thread has counting switched on.
+// The test program replaces the global operator new and delete in all their
+// forms, and its link wraps the C allocation functions (the framework's buffers
+// allocate with std::malloc) for the code it links statically: the plug-in, the
+// framework and the tests. Both count the calls made while the current thread
+// has counting switched on, and hand the work to the C library's allocator, so
+// nothing else about allocation changes.
 #include "ProcessorFixture.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <thread>
 
 extern "C"
 {
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-    void __libc_free (void*);
+    void* __real_malloc (size_t);
+    void* __real_calloc (size_t, size_t);
+    void* __real_realloc (void*, size_t);
+    void* __real_aligned_alloc (size_t, size_t);
+    void* __real_memalign (size_t, size_t);
+    int __real_posix_memalign (void**, size_t, size_t);
 }
 
 namespace
@@ -26,27 +33,87 @@ namespace
         if (counting)
             allocations.fetch_add (1, std::memory_order_relaxed);
     }
+
+    void* allocate (std::size_t size, std::size_t alignment = 0) noexcept
+    {
+        count();
+        size = juce::jmax ((std::size_t) 1, size);
+
+        if (alignment <= alignof (std::max_align_t))
+            return __real_malloc (size);
+
+        void* result = nullptr;
+        return __real_posix_memalign (&result, juce::jmax (alignment, sizeof (void*)), size) == 0 ? result : nullptr;
+    }
+
+    void* allocateOrThrow (std::size_t size, std::size_t alignment = 0)
+    {
+        if (auto* result = allocate (size, alignment))
+            return result;
+
+        throw std::bad_alloc();
+    }
+
+    // Keeps the optimiser from removing an allocation whose result is unused.
+    void keep (const void* p)
+    {
+        asm volatile ("" : : "g" (p) : "memory");
+    }
 }
 
 extern "C"
 {
-    void* malloc (size_t size)                   { count(); return __libc_malloc (size); }
-    void* calloc (size_t n, size_t size)         { count(); return __libc_calloc (n, size); }
-    void* realloc (void* p, size_t size)         { count(); return __libc_realloc (p, size); }
-    void* memalign (size_t a, size_t size)       { count(); return __libc_memalign (a, size); }
-    void* aligned_alloc (size_t a, size_t size)  { count(); return __libc_memalign (a, size); }
-    void free (void* p)                          { __libc_free (p); }
-
-    int posix_memalign (void** result, size_t a, size_t size)
-    {
-        count();
-        *result = __libc_memalign (a, size);
-        return *result != nullptr ? 0 : ENOMEM;
-    }
+    void* __wrap_malloc (size_t size)                         { count(); return __real_malloc (size); }
+    void* __wrap_calloc (size_t n, size_t size)               { count(); return __real_calloc (n, size); }
+    void* __wrap_realloc (void* p, size_t size)               { count(); return __real_realloc (p, size); }
+    void* __wrap_aligned_alloc (size_t a, size_t size)        { count(); return __real_aligned_alloc (a, size); }
+    void* __wrap_memalign (size_t a, size_t size)             { count(); return __real_memalign (a, size); }
+    int __wrap_posix_memalign (void** r, size_t a, size_t size) { count(); return __real_posix_memalign (r, a, size); }
 }
+
+void* operator new (std::size_t size)                                              { return allocateOrThrow (size); }
+void* operator new[] (std::size_t size)                                            { return allocateOrThrow (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept              { return allocate (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept            { return allocate (size); }
+void* operator new (std::size_t size, std::align_val_t a)                          { return allocateOrThrow (size, (std::size_t) a); }
+void* operator new[] (std::size_t size, std::align_val_t a)                        { return allocateOrThrow (size, (std::size_t) a); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept   { return allocate (size, (std::size_t) a); }
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocate (size, (std::size_t) a); }
+
+void operator delete (void* p) noexcept                                            { std::free (p); }
+void operator delete[] (void* p) noexcept                                          { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept                     { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept                   { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept                               { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept                             { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept                          { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept                        { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept             { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept           { std::free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept   { std::free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
 
 namespace
 {
+    // Counts what the given work allocates on a thread of its own, as the
+    // audio thread would run it.
+    long allocationsOnAnotherThread (const std::function<void()>& work)
+    {
+        long counted = 0;
+
+        std::thread thread ([&]
+        {
+            const auto before = allocations.load();
+            counting = true;
+            work();
+            counting = false;
+            counted = allocations.load() - before;
+        });
+
+        thread.join();
+        return counted;
+    }
+
     class AllocationTest : public ProcessorFixture
     {
     protected:
@@ -76,13 +143,30 @@ namespace
     };
 }
 
-TEST_F (AllocationTest, TheCounterSeesAllocations)
+TEST_F (AllocationTest, TheCounterSeesEveryWayOfAllocating)
 {
-    counting = true;
-    const auto before = allocations.load();
-    std::unique_ptr<juce::AudioBuffer<double>> buffer (new juce::AudioBuffer<double> (2, 100));
-    counting = false;
-    EXPECT_GE (allocations.load() - before, 2);
+    struct alignas (64) Wide { double values[8]; };
+
+    struct Case { const char* what; std::function<void()> work; };
+    const Case cases[] = {
+        { "new",                 [] { auto* p = new int (1); keep (p); delete p; } },
+        { "new[]",               [] { auto* p = new float[100]; keep (p); delete[] p; } },
+        { "nothrow new",         [] { auto* p = new (std::nothrow) int (1); keep (p); delete p; } },
+        { "nothrow new[]",       [] { auto* p = new (std::nothrow) float[100]; keep (p); delete[] p; } },
+        { "over-aligned new",    [] { auto* p = new Wide(); keep (p); delete p; } },
+        { "over-aligned new[]",  [] { auto* p = new Wide[3]; keep (p); delete[] p; } },
+        { "std::vector",         [] { std::vector<double> v (100); keep (v.data()); } },
+        { "juce::String",        [] { juce::String s ("longer than any text kept in place"); s << 42; keep (s.toRawUTF8()); } },
+        { "AudioBuffer",         [] { juce::AudioBuffer<float> b (2, 100); keep (b.getReadPointer (0)); } },
+        { "AudioBuffer::setSize", [] { juce::AudioBuffer<double> b; b.setSize (2, 100, false, true); keep (b.getReadPointer (0)); } },
+        { "HeapBlock::realloc",  [] { juce::HeapBlock<float> h; h.realloc (100); keep (h.get()); } },
+        { "malloc",              [] { auto* p = std::malloc (100); keep (p); std::free (p); } },
+        { "calloc",              [] { auto* p = std::calloc (10, 10); keep (p); std::free (p); } },
+        { "aligned_alloc",       [] { auto* p = std::aligned_alloc (64, 128); keep (p); std::free (p); } },
+    };
+
+    for (auto& c : cases)
+        EXPECT_GE (allocationsOnAnotherThread (c.work), 1) << c.what;
 }
 
 TEST_F (AllocationTest, ProcessingAllocatesNothingAfterPreparation)

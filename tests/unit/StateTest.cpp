@@ -125,6 +125,9 @@ TEST_F (StateTest, RejectedBlobsChangeNothing)
     auto wrongMagic = otherState;
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
 
+    // The header, the text and its terminating zero.
+    static const char notXml[] = "VC2!\0\0\0\0not xml at all";
+
     struct Rejected { const char* what; juce::MemoryBlock blob; };
     const Rejected cases[] = {
         { "empty", juce::MemoryBlock() },
@@ -133,7 +136,7 @@ TEST_F (StateTest, RejectedBlobsChangeNothing)
         { "zero length", blobWithLength (otherState, 0) },
         { "length with its top bit set", blobWithLength (otherState, 0x80000000u) },
         { "length of all ones", blobWithLength (otherState, 0xffffffffu) },
-        { "not xml", blobWithLength (juce::MemoryBlock ("VC2!\0\0\0\0not xml at all\0", 26), 17) },
+        { "not xml", blobWithLength (juce::MemoryBlock (notXml, sizeof (notXml)), (juce::uint32) sizeof (notXml) - 9) },
         { "another root", blobOf ("<Other><PARAM id=\"kv_q735_eq1gain_sldr\" value=\"-7\"/></Other>") },
     };
 
@@ -213,7 +216,7 @@ TEST_F (StateTest, RandomDamageNeverBreaksTheProcessor)
             {
                 case 0:  bytes[random.nextInt ((int) damaged.getSize())] = (juce::uint8) random.nextInt (256); break;
                 case 1:  damaged.setSize ((size_t) random.nextInt ((int) damaged.getSize() + 1)); bytes = static_cast<juce::uint8*> (damaged.getData()); break;
-                case 2:  bytes[4 + random.nextInt (4)] ^= (juce::uint8) (1 << random.nextInt (8)); break;
+                case 2:  if (damaged.getSize() >= 8) bytes[4 + random.nextInt (4)] ^= (juce::uint8) (1 << random.nextInt (8)); break;
                 default: if (damaged.getSize() > 9) bytes[8 + random.nextInt ((int) damaged.getSize() - 9)] = (juce::uint8) "<>\"=/ &;#x0"[random.nextInt (11)]; break;
             }
 
