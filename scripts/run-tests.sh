@@ -26,3 +26,10 @@ ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_THREAD_SANITIZER=ON
 cmake --build build-tsan --parallel "$jobs" --target velmora_tsan_tests
 ctest --test-dir build-tsan -L tsan --output-on-failure --timeout 900
+
+# The unit tests, the stress tests and the host check once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, with the plug-in bundle that
+# the host check loads built the same way (the allocation-counting test stays out).
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_ADDRESS_SANITIZER=ON
+cmake --build build-asan --parallel "$jobs"
+ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 900
