@@ -27,6 +27,8 @@ void ComboBoxLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, 
 
 juce::PopupMenu::Options ComboBoxLAF::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
+    // Read first: a colour that changes makes the box delete this label and make a new one.
+    const auto itemHeight = label.getHeight();
     box.setColour (juce::ComboBox::backgroundColourId, backgroundColour);
 
     // The popup lays out from its minimum column count, so that is held to the maximum too.
@@ -38,7 +40,7 @@ juce::PopupMenu::Options ComboBoxLAF::getOptionsForComboBoxPopupMenu (juce::Comb
         .withMinimumWidth (box.getWidth())
         .withMinimumNumColumns (minimumColumns)
         .withMaximumNumColumns (maximumColumns)
-        .withStandardItemHeight (label.getHeight())
+        .withStandardItemHeight (itemHeight)
         .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards);
 }
 
