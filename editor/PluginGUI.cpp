@@ -202,10 +202,10 @@ void PluginGUI::configureControls()
     setupSlider (mixKnob, mixLook);
     setupSlider (lowPassKnob, lowPassLook);
     setupButton (lowPassSwitch, lowPassSwitchLook);
-    configureBand (hb, &PluginGUI::nearestHighBandStep);
+    configureBand (hb);
 
     setupSlider (voicingKnob, voicingLook);
-    configureBand (hmb, &PluginGUI::nearestHighMidBandStep);
+    configureBand (hmb);
 
     setupSlider (outputGainKnob, outputGainLook);
 
@@ -217,12 +217,12 @@ void PluginGUI::configureControls()
     setupButton (meterModeInButton, meterModeInLook);
     setupButton (meterModeOutButton, meterModeOutLook);
 
-    configureBand (lmb, &PluginGUI::nearestLowMidBandStep);
+    configureBand (lmb);
 
     setupButton (highPassSwitch, highPassSwitchLook);
     setupSlider (highPassKnob, highPassLook);
 
-    configureBand (lb, &PluginGUI::nearestLowBandStep, { &tremorKnob });
+    configureBand (lb, { &tremorKnob });
 
     setupSlider (lowShelfGainKnob, lowShelfGainLook);
     setupSlider (lowShelfFreqKnob, lowShelfFreqLook);
@@ -244,8 +244,7 @@ void PluginGUI::configureControls()
     setupButton (storeSizeButton, storeSizeLook);
 }
 
-void PluginGUI::configureBand (Band& band, float (PluginGUI::*nearest) (int) const,
-                               std::initializer_list<MSlider*> knobsBeforeTypeButtons)
+void PluginGUI::configureBand (Band& band, std::initializer_list<MSlider*> knobsBeforeTypeButtons)
 {
     setupButton (band.switchButton, band.switchLook);
     setupSlider (band.gainKnob, band.gainLook);
@@ -256,7 +255,7 @@ void PluginGUI::configureBand (Band& band, float (PluginGUI::*nearest) (int) con
     setupSlider (band.stepFreqSlider, band.stepFreqLook);
     setupSlider (band.typeKnob, band.typeLook);
     setupButton (band.stepButton, stepLook);
-    band.stepFreqSlider.setValue ((double) (this->*nearest) ((int) band.freqKnob.getValue()), juce::sendNotificationAsync);
+    syncSteppedFrequency (band);
 
     // The tremor knob's artwork sits below the LB band's; it is set up here so
     // the LB band-type buttons come after it.
@@ -327,45 +326,27 @@ void PluginGUI::setScaledBounds (int x, int y, int w, int h, juce::Component& co
     component.setBounds (sx (x), sy (y), sx (w), sy (h));
 }
 
-// Places a control and tells its look the new size; the optional drawing sizes
-// scale like the positions, without truncation.
+// Places a control and tells its look the new size.
 template <typename Control, typename Look>
-void PluginGUI::setScaledControlBounds (int x, int y, int w, int h, Control& control, Look& look,
-                                        float drawWidth, float drawHeight, float centreX, float centreY)
+void PluginGUI::setScaledControlBounds (int x, int y, int w, int h, Control& control, Look& look)
 {
-    const auto kx = (float) getWidth() / (float) designWidth * 0.5f;
-    const auto ky = (float) getHeight() / (float) designHeight * 0.5f;
-
     setScaledBounds (x, y, w, h, control);
-    look.setSizes ((float) control.getWidth(), (float) control.getHeight(),
-                   drawWidth * kx, drawHeight * ky, centreX * kx, centreY * ky);
-}
-
-void PluginGUI::setScaledSliderBounds (int x, int y, int w, int h, MSlider& slider, LAFs::SliderLAF& look,
-                                       float drawWidth, float drawHeight, float centreX, float centreY)
-{
-    setScaledControlBounds (x, y, w, h, slider, look, drawWidth, drawHeight, centreX, centreY);
-}
-
-void PluginGUI::setScaledButtonBounds (int x, int y, int w, int h, MToggleButton& button, LAFs::ButtonLAF& look,
-                                       float drawWidth, float drawHeight, float centreX, float centreY)
-{
-    setScaledControlBounds (x, y, w, h, button, look, drawWidth, drawHeight, centreX, centreY);
+    look.setSizes ((float) control.getWidth(), (float) control.getHeight());
 }
 
 void PluginGUI::placeBand (Band& band, const int (*r)[4])
 {
-    setScaledButtonBounds (r[0][0], r[0][1], r[0][2], r[0][3], band.switchButton, band.switchLook);
-    setScaledSliderBounds (r[1][0], r[1][1], r[1][2], r[1][3], band.gainKnob, band.gainLook);
-    setScaledSliderBounds (r[2][0], r[2][1], r[2][2], r[2][3], band.freqKnob, band.freqLook);
-    setScaledSliderBounds (r[2][0], r[2][1], r[2][2], r[2][3], band.stepFreqSlider, band.stepFreqLook);
-    setScaledSliderBounds (r[3][0], r[3][1], r[3][2], r[3][3], band.typeKnob, band.typeLook);
-    setScaledButtonBounds (r[4][0], r[4][1], r[4][2], r[4][3], band.stepButton, stepLook);
+    setScaledControlBounds (r[0][0], r[0][1], r[0][2], r[0][3], band.switchButton, band.switchLook);
+    setScaledControlBounds (r[1][0], r[1][1], r[1][2], r[1][3], band.gainKnob, band.gainLook);
+    setScaledControlBounds (r[2][0], r[2][1], r[2][2], r[2][3], band.freqKnob, band.freqLook);
+    setScaledControlBounds (r[2][0], r[2][1], r[2][2], r[2][3], band.stepFreqSlider, band.stepFreqLook);
+    setScaledControlBounds (r[3][0], r[3][1], r[3][2], r[3][3], band.typeKnob, band.typeLook);
+    setScaledControlBounds (r[4][0], r[4][1], r[4][2], r[4][3], band.stepButton, stepLook);
 
     for (size_t i = 0; i < band.typeButtons.size(); ++i)
     {
         const auto* t = r[5 + i];
-        setScaledButtonBounds (t[0], t[1], t[2], t[3], band.typeButtons[i], bandTypeLook);
+        setScaledControlBounds (t[0], t[1], t[2], t[3], band.typeButtons[i], bandTypeLook);
     }
 }
 
@@ -374,34 +355,34 @@ void PluginGUI::resized()
     setScaledBounds (0, 5, (int) presetBar.designWidth, (int) presetBar.designHeight, presetBar);
     setScaledBounds (50, 685, 70, 105, meter);
 
-    setScaledSliderBounds (408, 68, 70, 70, mixKnob, mixLook);
-    setScaledButtonBounds (101, 136, 65, 38, lowPassSwitch, lowPassSwitchLook);
-    setScaledSliderBounds (76, 164, 119, 194, lowPassKnob, lowPassLook);
+    setScaledControlBounds (408, 68, 70, 70, mixKnob, mixLook);
+    setScaledControlBounds (101, 136, 65, 38, lowPassSwitch, lowPassSwitchLook);
+    setScaledControlBounds (76, 164, 119, 194, lowPassKnob, lowPassLook);
     placeBand (hb, hbBounds.rects);
-    setScaledSliderBounds (35, 405, 100, 125, voicingKnob, voicingLook);
+    setScaledControlBounds (35, 405, 100, 125, voicingKnob, voicingLook);
     placeBand (hmb, hmbBounds.rects);
-    setScaledSliderBounds (35, 543, 100, 125, outputGainKnob, outputGainLook);
-    setScaledButtonBounds (50, 731, 69, 53, meterModeInButton, meterModeInLook);
-    setScaledButtonBounds (50, 667, 69, 53, meterModeOutButton, meterModeOutLook);
+    setScaledControlBounds (35, 543, 100, 125, outputGainKnob, outputGainLook);
+    setScaledControlBounds (50, 731, 69, 53, meterModeInButton, meterModeInLook);
+    setScaledControlBounds (50, 667, 69, 53, meterModeOutButton, meterModeOutLook);
     placeBand (lmb, lmbBounds.rects);
-    setScaledButtonBounds (85, 810, 65, 38, highPassSwitch, highPassSwitchLook);
-    setScaledSliderBounds (43, 838, 124, 236, highPassKnob, highPassLook);
+    setScaledControlBounds (85, 810, 65, 38, highPassSwitch, highPassSwitchLook);
+    setScaledControlBounds (43, 838, 124, 236, highPassKnob, highPassLook);
     placeBand (lb, lbBounds.rects);
-    setScaledSliderBounds (128, 1041, 214, 135, tremorKnob, tremorLook);
-    setScaledButtonBounds (43, 1132, 63, 38, lowShelfSwitch, lowShelfSwitchLook);
-    setScaledSliderBounds (14, 1160, 109, 161, lowShelfGainKnob, lowShelfGainLook);
-    setScaledSliderBounds (106, 1179, 105, 140, lowShelfFreqKnob, lowShelfFreqLook);
-    setScaledSliderBounds (269, 1179, 104, 140, highShelfFreqKnob, highShelfFreqLook);
-    setScaledButtonBounds (376, 1133, 63, 38, highShelfSwitch, highShelfSwitchLook);
-    setScaledSliderBounds (357, 1160, 109, 161, highShelfGainKnob, highShelfGainLook);
-    setScaledButtonBounds (7, 1334, 45, 38, bypassButton, bypassLook);
-    setScaledButtonBounds (56, 1334, 45, 38, polarityButton, polarityLook);
-    setScaledButtonBounds (105, 1334, 45, 38, oversamplingButton, oversamplingLook);
-    setScaledButtonBounds (154, 1334, 45, 38, hammerSwitch, hammerSwitchLook);
-    setScaledButtonBounds (203, 1334, 45, 38, dualMonoButton, dualMonoLook);
-    setScaledButtonBounds (255, 1334, 80, 38, abSwitchButton, abSwitchLook);
-    setScaledButtonBounds (340, 1334, 56, 38, copyStateButton, copyStateLook);
-    setScaledButtonBounds (410, 1334, 79, 38, storeSizeButton, storeSizeLook);
+    setScaledControlBounds (128, 1041, 214, 135, tremorKnob, tremorLook);
+    setScaledControlBounds (43, 1132, 63, 38, lowShelfSwitch, lowShelfSwitchLook);
+    setScaledControlBounds (14, 1160, 109, 161, lowShelfGainKnob, lowShelfGainLook);
+    setScaledControlBounds (106, 1179, 105, 140, lowShelfFreqKnob, lowShelfFreqLook);
+    setScaledControlBounds (269, 1179, 104, 140, highShelfFreqKnob, highShelfFreqLook);
+    setScaledControlBounds (376, 1133, 63, 38, highShelfSwitch, highShelfSwitchLook);
+    setScaledControlBounds (357, 1160, 109, 161, highShelfGainKnob, highShelfGainLook);
+    setScaledControlBounds (7, 1334, 45, 38, bypassButton, bypassLook);
+    setScaledControlBounds (56, 1334, 45, 38, polarityButton, polarityLook);
+    setScaledControlBounds (105, 1334, 45, 38, oversamplingButton, oversamplingLook);
+    setScaledControlBounds (154, 1334, 45, 38, hammerSwitch, hammerSwitchLook);
+    setScaledControlBounds (203, 1334, 45, 38, dualMonoButton, dualMonoLook);
+    setScaledControlBounds (255, 1334, 80, 38, abSwitchButton, abSwitchLook);
+    setScaledControlBounds (340, 1334, 56, 38, copyStateButton, copyStateLook);
+    setScaledControlBounds (410, 1334, 79, 38, storeSizeButton, storeSizeLook);
 }
 
 //==============================================================================
@@ -432,7 +413,12 @@ float PluginGUI::nearestLowBandStep (int frequency) const      { return nearestS
 void PluginGUI::syncSteppedFrequencies()
 {
     for (auto* band : { &hb, &hmb, &lmb, &lb })
-        band->stepFreqSlider.setValue ((double) nearestStep (*band, (int) band->freqKnob.getValue()), juce::sendNotificationAsync);
+        syncSteppedFrequency (*band);
+}
+
+void PluginGUI::syncSteppedFrequency (Band& band)
+{
+    band.stepFreqSlider.setValue ((double) nearestStep (band, (int) band.freqKnob.getValue()), juce::sendNotificationAsync);
 }
 
 void PluginGUI::sliderValueChanged (juce::Slider* slider)
@@ -625,7 +611,7 @@ void PluginGUI::updateSteppedFrequency (Band& band)
 
     if (stepped && ! band.stepFreqSlider.isVisible())
     {
-        band.stepFreqSlider.setValue ((double) nearestStep (band, (int) band.freqKnob.getValue()), juce::sendNotificationAsync);
+        syncSteppedFrequency (band);
         band.stepFreqSlider.setVisible (true);
         sliderValueChanged (&band.stepFreqSlider);
         repaint();

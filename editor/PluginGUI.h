@@ -182,21 +182,17 @@ public:
 private:
     void attachControls();
     void configureControls();
-    void configureBand (Band&, float (PluginGUI::*nearestStep) (int) const, std::initializer_list<MSlider*> knobsBeforeTypeButtons = {});
+    void configureBand (Band&, std::initializer_list<MSlider*> knobsBeforeTypeButtons = {});
     void setupSlider (MSlider&, LAFs::SliderLAF&);
     void setupButton (MToggleButton&, LAFs::ButtonLAF&);
 
     void setScaledBounds (int x, int y, int w, int h, juce::Component&);
-    void setScaledSliderBounds (int x, int y, int w, int h, MSlider&, LAFs::SliderLAF&,
-                                float drawWidth = 0.0f, float drawHeight = 0.0f, float centreX = 0.0f, float centreY = 0.0f);
-    void setScaledButtonBounds (int x, int y, int w, int h, MToggleButton&, LAFs::ButtonLAF&,
-                                float drawWidth = 0.0f, float drawHeight = 0.0f, float centreX = 0.0f, float centreY = 0.0f);
     template <typename Control, typename Look>
-    void setScaledControlBounds (int x, int y, int w, int h, Control&, Look&,
-                                 float drawWidth, float drawHeight, float centreX, float centreY);
+    void setScaledControlBounds (int x, int y, int w, int h, Control&, Look&);
     void placeBand (Band&, const int (*bounds)[4]);
 
     float nearestStep (const Band&, int frequency) const;
+    void syncSteppedFrequency (Band&);
     void selectMeterMode (juce::Button& clicked);
     void switchComparisonSlot();
     bool handleBandButton (juce::Button*);
