@@ -144,8 +144,8 @@ float PluginProcessor::replacementForNonFinite (const juce::String& parameterID,
     if (mirror != nullptr && std::isfinite (mirror->load()))
         return mirror->load();
 
-    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameterTree.getParameter (parameterID)))
-        return parameter->convertFrom0to1 (parameter->getDefaultValue());
+    if (auto* parameter = parameterTree.getParameter (parameterID))
+        return plainDefaultValue (*parameter);
 
     return 0.0f;
 }

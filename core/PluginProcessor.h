@@ -148,6 +148,8 @@ private:
     void applyParameter (int index);
     void applyPendingParameters();
     float replacementForNonFinite (const juce::String& parameterID, const std::atomic<float>* mirror) const;
+    // A parameter's default in its own units (normalised where it has no range).
+    static float plainDefaultValue (const juce::AudioProcessorParameter&);
     bool changesApplyAtOnce() const noexcept;
     void applyVoicing (float v);
     void applyEmulation (float v);

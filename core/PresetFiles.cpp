@@ -9,8 +9,6 @@ namespace PresetFiles
 {
     namespace
     {
-        // Built when asked, not at load time: the product name lives in another file.
-        juce::String relativePresetFolder()   { return "Korvane/" + productFolderName + "/Presets"; }
 
         constexpr juce::int64 staleTemporaryAgeMs = 60 * 1000;
         std::atomic<int> writesToFail { 0 };
@@ -53,14 +51,18 @@ namespace PresetFiles
         }
     }
 
-    juce::String getPresetFolder()
+    juce::File getProductFolder()
     {
         const auto base = Platform::getDocumentsFolder();
 
-        if (base == juce::File())
-            return {};
+        // Built when asked, not at load time: the product name lives in another file.
+        return base == juce::File() ? juce::File() : base.getChildFile ("Korvane/" + productFolderName);
+    }
 
-        return base.getChildFile (relativePresetFolder()).getFullPathName();
+    juce::String getPresetFolder()
+    {
+        const auto product = getProductFolder();
+        return product == juce::File() ? juce::String() : product.getChildFile ("Presets").getFullPathName();
     }
 
     juce::StringArray findPresetFiles (const juce::String& folder, juce::StringArray list, bool tidy)

@@ -8,6 +8,10 @@ class PluginProcessor;
 
 namespace PresetFiles
 {
+    // The product's folder in the documents folder ("Korvane/<product>"), or no
+    // file when the platform has no documents folder.
+    juce::File getProductFolder();
+
     // Full path of the preset folder, or an empty text when the platform has
     // no documents folder (preset storage is then off: nothing is listed or written).
     juce::String getPresetFolder();

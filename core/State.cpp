@@ -82,7 +82,6 @@ namespace
 
         if (auto entry = findPresetNameEntry (root); entry.isValid())
         {
-            entry.setProperty (idProperty, presetNameKey, undoManager);
             entry.setProperty (valueProperty, name, undoManager);
         }
         else
@@ -180,14 +179,19 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         {
             if (! isFiniteNumber (child->getStringAttribute ("value")))
             {
-                const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-                const auto fallback = ranged != nullptr ? ranged->convertFrom0to1 (ranged->getDefaultValue())
-                                                        : parameter->getDefaultValue();
-                child->setAttribute ("value", fallback);
+                child->setAttribute ("value", plainDefaultValue (*parameter));
             }
         }
     }
 
     const juce::ScopedLock sl (stateLock);
     parameterTree.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+float PluginProcessor::plainDefaultValue (const juce::AudioProcessorParameter& parameter)
+{
+    if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter))
+        return ranged->convertFrom0to1 (ranged->getDefaultValue());
+
+    return parameter.getDefaultValue();
 }

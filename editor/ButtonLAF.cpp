@@ -91,9 +91,6 @@ namespace LAFs
         if (index != copyLookIndex)
             return;
 
-        image = buttonImage (index).load();
-        frames = cutFilmstrip (image, frameCount);
-
         const auto first = secondPair ? 2 : 0;
         offImage = frameOrEmpty (first);
         onImage = frameOrEmpty (first + 1);

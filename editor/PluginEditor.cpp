@@ -1,7 +1,6 @@
 #include "PluginEditor.h"
 #include "../core/PluginProcessor.h"
 #include "../core/PresetFiles.h"
-#include "../platform/Documents.h"
 
 #include <BinaryData.h>
 
@@ -65,7 +64,6 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
 
     auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::Lato_Medium_ttf, (size_t) BinaryData::Lato_Medium_ttfSize);
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (typeface);
-    getLookAndFeel().setDefaultSansSerifTypeface (typeface);
 
     initialiseUserGuidePaths();
     initialiseBackgroundAndSize();
@@ -100,15 +98,13 @@ void PluginEditor::initialiseUserGuidePaths()
     juce::String* const paths[] = { &userGuideEn, &userGuideDe, &userGuideJa };
     const char* const languages[] = { "EN", "DE", "JA" };
 
-    for (int i = 0; i < 3; ++i)
-    {
-        const auto documents = Platform::getDocumentsFolder();
+    const auto product = PresetFiles::getProductFolder();
 
-        *paths[i] = documents == juce::File()
+    for (int i = 0; i < 3; ++i)
+        *paths[i] = product == juce::File()
                       ? juce::String()
-                      : documents.getChildFile ("Korvane/Q735 Velmora/User Guides/Q735 Velmora User Guide-" + juce::String (languages[i]) + ".pdf")
-                                 .getFullPathName();
-    }
+                      : product.getChildFile ("User Guides/" + productName + " User Guide-" + juce::String (languages[i]) + ".pdf")
+                               .getFullPathName();
 }
 
 void PluginEditor::initialiseBackgroundAndSize()
