@@ -1,6 +1,7 @@
 // Small helpers shared by the unit tests.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -8,6 +9,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace TestSupport
 {
@@ -53,5 +56,26 @@ namespace TestSupport
                 buffer.setSample (c, i, (Type) (amplitude * (2.0 * random.nextDouble() - 1.0)));
 
         return buffer;
+    }
+
+    // Whether two values have the same bits; with nanMatchesNaN, any two NaNs count as the same.
+    inline bool sameBits (double a, double b, bool nanMatchesNaN = false)
+    {
+        return std::memcmp (&a, &b, sizeof (double)) == 0 || (nanMatchesNaN && std::isnan (a) && std::isnan (b));
+    }
+
+    // Fails at the first sample whose bits differ from the expected buffer's.
+    template <typename Type>
+    void expectSameBits (const juce::AudioBuffer<Type>& actual, const juce::AudioBuffer<Type>& expected,
+                         const std::string& what, bool nanMatchesNaN = false)
+    {
+        ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels()) << what;
+        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples()) << what;
+
+        for (int c = 0; c < expected.getNumChannels(); ++c)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                ASSERT_TRUE (sameBits ((double) actual.getSample (c, i), (double) expected.getSample (c, i), nanMatchesNaN))
+                    << what << ", channel " << c << ", sample " << i << ": "
+                    << actual.getSample (c, i) << " instead of " << expected.getSample (c, i);
     }
 }
