@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace TestSupport
@@ -78,4 +80,34 @@ namespace TestSupport
                     << what << ", channel " << c << ", sample " << i << ": "
                     << actual.getSample (c, i) << " instead of " << expected.getSample (c, i);
     }
+
+    // Sets environment variables and puts the old values back when restored or
+    // destroyed; a null value removes the variable.
+    class Environment
+    {
+    public:
+        ~Environment()  { restore(); }
+
+        void set (const std::string& name, const char* value)
+        {
+            if (saved.count (name) == 0)
+            {
+                const auto* old = std::getenv (name.c_str());
+                saved[name] = old ? std::optional<std::string> (old) : std::nullopt;
+            }
+
+            value ? setenv (name.c_str(), value, 1) : unsetenv (name.c_str());
+        }
+
+        void restore()
+        {
+            for (auto& [name, value] : saved)
+                value ? setenv (name.c_str(), value->c_str(), 1) : unsetenv (name.c_str());
+
+            saved.clear();
+        }
+
+    private:
+        std::map<std::string, std::optional<std::string>> saved;
+    };
 }
