@@ -5,9 +5,7 @@
 // Nothing may crash, and a ThreadSanitizer build of this test must report no
 // data race.
 #include "tests/unit/EditorFixture.h"
-
-#include <atomic>
-#include <thread>
+#include "tests/unit/HostAudioThread.h"
 
 namespace
 {
@@ -43,31 +41,7 @@ TEST_F (EditorStress, OpensAndClosesThirtyTimesWhileAudioRuns)
 {
     prepare (48000.0, 256);
 
-    std::atomic<bool> running { true };
-    std::atomic<bool> nonFinite { false };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio ([&]
-    {
-        auto buffer = TestSupport::noise<float> (2, 256);
-        const auto input = buffer;
-        juce::MidiBuffer midi;
-
-        while (running.load())
-        {
-            buffer.makeCopyOf (input, true);
-            {
-                const juce::ScopedLock sl (processor->getCallbackLock());
-                processor->processBlock (buffer, midi);
-            }
-
-            if (! allFinite (buffer))
-                nonFinite = true;
-
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    });
+    TestSupport::HostAudioThread audio (*processor);
 
     for (int round = 0; round < 30; ++round)
     {
@@ -113,10 +87,9 @@ TEST_F (EditorStress, OpensAndClosesThirtyTimesWhileAudioRuns)
             EXPECT_EQ (stage.load(), 1) << "round " << round;
     }
 
-    running = false;
-    audio.join();
+    audio.stop();
 
-    EXPECT_FALSE (nonFinite.load());
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_FALSE (audio.sawNonFinite());
+    EXPECT_GT (audio.blocksRun(), 0);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }

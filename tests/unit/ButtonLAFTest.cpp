@@ -4,7 +4,6 @@
 
 #include "BinaryData.h"
 #include "LookTestSupport.h"
-#include "editor/Filmstrip.h"
 
 namespace
 {
@@ -13,12 +12,6 @@ namespace
         void buttonClicked (juce::Button*) override { ++clicks; }
         int clicks = 0;
     };
-
-    // The frames of a button picture, cut apart from the look.
-    juce::Array<juce::Image> frames (const char* data, int size, int count = 2)
-    {
-        return cutFilmstrip (loadEmbeddedImage (data, size), count);
-    }
 
     // Whether the button shows the given frame over its whole area.
     bool shows (LookTest::ButtonRig& rig, const juce::Image& frame)
@@ -30,7 +23,7 @@ namespace
 
 TEST (ButtonLAFTest, OffAndOnFrames)
 {
-    const auto bypass = frames (BinaryData::ICON_bypass_png, BinaryData::ICON_bypass_pngSize);
+    const auto bypass = LookTest::embeddedFrames (BinaryData::ICON_bypass_png, BinaryData::ICON_bypass_pngSize);
     LookTest::ButtonRig rig (2, false, false, 45, 38);
 
     EXPECT_TRUE (shows (rig, bypass[0]));
@@ -47,7 +40,7 @@ TEST (ButtonLAFTest, OffAndOnFrames)
 
 TEST (ButtonLAFTest, MomentaryClickFallsBackWithoutASecondClick)
 {
-    const auto store = frames (BinaryData::S_button_png, BinaryData::S_button_pngSize);
+    const auto store = LookTest::embeddedFrames (BinaryData::S_button_png, BinaryData::S_button_pngSize);
     LookTest::ButtonRig rig (23, false, true, 50, 24);
     ClickCounter counter;
     rig.button.addListener (&counter);
@@ -69,7 +62,7 @@ TEST (ButtonLAFTest, MomentaryClickFallsBackWithoutASecondClick)
 
 TEST (ButtonLAFTest, BlinkAlternatesTheOnFrames)
 {
-    const auto bypass = frames (BinaryData::ICON_bypass_png, BinaryData::ICON_bypass_pngSize);
+    const auto bypass = LookTest::embeddedFrames (BinaryData::ICON_bypass_png, BinaryData::ICON_bypass_pngSize);
     LookTest::ButtonRig rig (2, true, false, 45, 38);
     rig.paint();
 
@@ -100,7 +93,7 @@ TEST (ButtonLAFTest, BlinkAlternatesTheOnFrames)
 
 TEST (ButtonLAFTest, CopyLookSwitchesPicturePairs)
 {
-    const auto copy = frames (BinaryData::ICON_state_copy_png, BinaryData::ICON_state_copy_pngSize, 4);
+    const auto copy = LookTest::embeddedFrames (BinaryData::ICON_state_copy_png, BinaryData::ICON_state_copy_pngSize, 4);
     LookTest::ButtonRig rig (17, false, true, 56, 38);
     EXPECT_EQ (rig.look.frameCount, 4);
 
@@ -115,7 +108,7 @@ TEST (ButtonLAFTest, CopyLookSwitchesPicturePairs)
     }
 
     // Any other look ignores it.
-    const auto ab = frames (BinaryData::ICON_state_switch_png, BinaryData::ICON_state_switch_pngSize);
+    const auto ab = LookTest::embeddedFrames (BinaryData::ICON_state_switch_png, BinaryData::ICON_state_switch_pngSize);
     LookTest::ButtonRig other (16, false, false, 80, 38);
     other.look.selectFramePair (true);
     EXPECT_TRUE (shows (other, ab[0]));

@@ -9,17 +9,32 @@
 
 namespace TestSupport
 {
+    // Where a screenshot of the given name goes: screenshots/<name>.png in the build folder.
+    inline juce::File screenshotFile (const juce::String& name)
+    {
+        return juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots").getChildFile (name + ".png");
+    }
+
+    // Writes the image to screenshots/<name>.png in the build folder; false if
+    // the folder, the file or the picture could not be written.
+    inline bool saveScreenshot (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = screenshotFile (name);
+
+        if (! file.getParentDirectory().createDirectory())
+            return false;
+
+        file.deleteFile();
+
+        juce::FileOutputStream stream (file);
+        return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+
     // Writes what the component draws to screenshots/<name>.png in the build folder.
     inline juce::File saveScreenshot (juce::Component& component, const juce::String& name)
     {
-        const auto file = juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots").getChildFile (name + ".png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-
-        const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-        return file;
+        saveScreenshot (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), name);
+        return screenshotFile (name);
     }
 }
 

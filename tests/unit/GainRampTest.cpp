@@ -41,7 +41,6 @@ TEST_F (GainRampTest, SwitchingTheHammerOnStartsFromTheCurrentDrive)
     for (auto [before, after] : cases)
     {
         SetUp();
-        prepare (48000.0, 512);
 
         set (kv_q735_hammeractv_btn, 1.0f);
         set (kv_q735_voicing_sldr, before);

@@ -6,6 +6,7 @@
 
 #include "editor/ButtonLAF.h"
 #include "editor/Controls.h"
+#include "editor/Filmstrip.h"
 #include "editor/SliderLAF.h"
 
 namespace LookTest
@@ -20,6 +21,12 @@ namespace LookTest
                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                  juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now,
                  clicks, false };
+    }
+
+    // The frames of an embedded picture strip, cut apart as the looks cut them.
+    inline juce::Array<juce::Image> embeddedFrames (const char* data, int size, int count = 2)
+    {
+        return cutFilmstrip (loadEmbeddedImage (data, size), count);
     }
 
     // Paints a component with its children into a transparent image of its size.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LookTestSupport.h"
+#include "EditorFixture.h"
 
 namespace
 {
@@ -129,11 +130,5 @@ TEST (LooksSheetTest, WritesTheContactSheet)
         }
     }
 
-    const auto file = juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots").getChildFile ("looks.png");
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    file.deleteFile();
-
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, stream));
+    ASSERT_TRUE (TestSupport::saveScreenshot (sheet, "looks"));
 }

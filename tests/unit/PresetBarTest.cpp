@@ -636,11 +636,7 @@ TEST_F (PresetBar, OpensItsListBelowTheBoxInThePanel)
         g.drawImageAt (list->createComponentSnapshot (list->getLocalBounds(), true, 1.0f), offset.x, offset.y);
     }
 
-    const auto file = juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots").getChildFile ("panel-preset-list.png");
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+    ASSERT_TRUE (TestSupport::saveScreenshot (picture, "panel-preset-list"));
 
     presetBar.presetBox.hidePopup();
 }

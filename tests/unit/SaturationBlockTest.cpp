@@ -31,21 +31,12 @@ namespace
         return std::abs (ordered (a) - ordered (b));
     }
 
-    bool sameBits (double a, double b)
-    {
-        return std::memcmp (&a, &b, sizeof (double)) == 0 || (std::isnan (a) && std::isnan (b));
-    }
+    // In these comparisons any NaN matches any other.
+    bool sameBits (double a, double b)  { return TestSupport::sameBits (a, b, true); }
 
     void expectSameBits (const juce::AudioBuffer<double>& actual, const juce::AudioBuffer<double>& expected, const std::string& what)
     {
-        ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
-        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
-
-        for (int c = 0; c < expected.getNumChannels(); ++c)
-            for (int i = 0; i < expected.getNumSamples(); ++i)
-                ASSERT_TRUE (sameBits (actual.getSample (c, i), expected.getSample (c, i)))
-                    << what << ", channel " << c << ", sample " << i << ": "
-                    << actual.getSample (c, i) << " instead of " << expected.getSample (c, i);
+        TestSupport::expectSameBits (actual, expected, what, true);
     }
 
     // Noise with a few samples that take the rare roads: silence, negative

@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace
@@ -31,7 +30,7 @@ namespace
 
     constexpr int cubic = 0, sine = 1;
 
-    bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; }
+    using TestSupport::sameBits;
 }
 
 TEST (SaturationUnit, OutputGainsAreFourDecibels)

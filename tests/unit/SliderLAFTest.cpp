@@ -4,17 +4,11 @@
 
 #include "BinaryData.h"
 #include "LookTestSupport.h"
-#include "editor/Filmstrip.h"
 
 namespace
 {
     // The LB frequency knob at the panel's design size.
     const juce::Rectangle<int> lbFrequencyKnob { 0, 0, 88, 109 };
-
-    juce::Array<juce::Image> strip (const char* data, int size, int frames)
-    {
-        return cutFilmstrip (loadEmbeddedImage (data, size), frames);
-    }
 
     // Draws one position through the look and the same frame of a separately cut strip.
     struct FrameCheck
@@ -79,15 +73,15 @@ namespace
 TEST (SliderLAFTest, PositionPicksTheFrameWithHalvesRoundedUp)
 {
     const FrameCheck cases[] = {
-        { 1, strip (BinaryData::KNB_LB_freq_png, BinaryData::KNB_LB_freq_pngSize, 161), 0.0f, 0 },
-        { 1, strip (BinaryData::KNB_LB_freq_png, BinaryData::KNB_LB_freq_pngSize, 161), 0.5f, 80 },
-        { 1, strip (BinaryData::KNB_LB_freq_png, BinaryData::KNB_LB_freq_pngSize, 161), 1.0f, 160 },
-        { 5, strip (BinaryData::SL_LB_gain_L_png, BinaryData::SL_LB_gain_L_pngSize, 92), 0.0f, 0 },
-        { 5, strip (BinaryData::SL_LB_gain_L_png, BinaryData::SL_LB_gain_L_pngSize, 92), 0.5f, 46 },
-        { 5, strip (BinaryData::SL_LB_gain_L_png, BinaryData::SL_LB_gain_L_pngSize, 92), 1.0f, 91 },
-        { 6, strip (BinaryData::SL_LMB_gain_L_png, BinaryData::SL_LMB_gain_L_pngSize, 82), 0.0f, 0 },
-        { 6, strip (BinaryData::SL_LMB_gain_L_png, BinaryData::SL_LMB_gain_L_pngSize, 82), 0.5f, 41 },
-        { 6, strip (BinaryData::SL_LMB_gain_L_png, BinaryData::SL_LMB_gain_L_pngSize, 82), 1.0f, 81 },
+        { 1, LookTest::embeddedFrames (BinaryData::KNB_LB_freq_png, BinaryData::KNB_LB_freq_pngSize, 161), 0.0f, 0 },
+        { 1, LookTest::embeddedFrames (BinaryData::KNB_LB_freq_png, BinaryData::KNB_LB_freq_pngSize, 161), 0.5f, 80 },
+        { 1, LookTest::embeddedFrames (BinaryData::KNB_LB_freq_png, BinaryData::KNB_LB_freq_pngSize, 161), 1.0f, 160 },
+        { 5, LookTest::embeddedFrames (BinaryData::SL_LB_gain_L_png, BinaryData::SL_LB_gain_L_pngSize, 92), 0.0f, 0 },
+        { 5, LookTest::embeddedFrames (BinaryData::SL_LB_gain_L_png, BinaryData::SL_LB_gain_L_pngSize, 92), 0.5f, 46 },
+        { 5, LookTest::embeddedFrames (BinaryData::SL_LB_gain_L_png, BinaryData::SL_LB_gain_L_pngSize, 92), 1.0f, 91 },
+        { 6, LookTest::embeddedFrames (BinaryData::SL_LMB_gain_L_png, BinaryData::SL_LMB_gain_L_pngSize, 82), 0.0f, 0 },
+        { 6, LookTest::embeddedFrames (BinaryData::SL_LMB_gain_L_png, BinaryData::SL_LMB_gain_L_pngSize, 82), 0.5f, 41 },
+        { 6, LookTest::embeddedFrames (BinaryData::SL_LMB_gain_L_png, BinaryData::SL_LMB_gain_L_pngSize, 82), 1.0f, 81 },
     };
 
     for (const auto& c : cases)
@@ -120,7 +114,7 @@ TEST (SliderLAFTest, PositionPicksTheFrameWithHalvesRoundedUp)
 
 TEST (SliderLAFTest, BandTypeKnobShowsItsValueAsFrame)
 {
-    const auto frames = strip (BinaryData::PCT_mode_png, BinaryData::PCT_mode_pngSize, 3);
+    const auto frames = LookTest::embeddedFrames (BinaryData::PCT_mode_png, BinaryData::PCT_mode_pngSize, 3);
     LookTest::KnobRig<> rig (14, { 0, 0, 120, 42 });
     rig.look.setValueBoxShown (false);
     rig.knob.setRange (0.0, 2.0, 1.0);
@@ -175,8 +169,8 @@ TEST (SliderLAFTest, NothingIsDrawnWithoutSizesOrPicture)
 
 TEST (SliderLAFTest, DimmedStripIsDrawnWhenNotLit)
 {
-    const auto litFrames = strip (BinaryData::SL_LB_gain_L_png, BinaryData::SL_LB_gain_L_pngSize, 92);
-    const auto dimFrames = strip (BinaryData::SL_LB_gain_D_png, BinaryData::SL_LB_gain_D_pngSize, 92);
+    const auto litFrames = LookTest::embeddedFrames (BinaryData::SL_LB_gain_L_png, BinaryData::SL_LB_gain_L_pngSize, 92);
+    const auto dimFrames = LookTest::embeddedFrames (BinaryData::SL_LB_gain_D_png, BinaryData::SL_LB_gain_D_pngSize, 92);
     LookTest::KnobRig<> rig (5, { 0, 0, 124, 236 });
     rig.look.setValueBoxShown (false);
     rig.setSizes();

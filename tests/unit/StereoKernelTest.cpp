@@ -11,7 +11,6 @@
 #include "dsp/StateVariableFilter.h"
 #include "dsp/StereoKernels.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,23 +18,8 @@ namespace
 {
     using Path = StereoKernels::Path;
 
-    bool sameBits (double a, double b)
-    {
-        return std::memcmp (&a, &b, sizeof (double)) == 0;
-    }
-
-    template <typename Type>
-    void expectSameBits (const juce::AudioBuffer<Type>& actual, const juce::AudioBuffer<Type>& expected, const std::string& what)
-    {
-        ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels()) << what;
-        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples()) << what;
-
-        for (int c = 0; c < expected.getNumChannels(); ++c)
-            for (int i = 0; i < expected.getNumSamples(); ++i)
-                ASSERT_TRUE (sameBits ((double) actual.getSample (c, i), (double) expected.getSample (c, i)))
-                    << what << ", channel " << c << ", sample " << i << ": "
-                    << actual.getSample (c, i) << " instead of " << expected.getSample (c, i);
-    }
+    using TestSupport::expectSameBits;
+    using TestSupport::sameBits;
 
     // Selects a path for the life of the object, then goes back to the default.
     struct ScopedPath

@@ -1,6 +1,7 @@
 // Small helpers shared by the unit tests.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -8,6 +9,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
 
 namespace TestSupport
 {
@@ -54,4 +59,55 @@ namespace TestSupport
 
         return buffer;
     }
+
+    // Whether two values have the same bits; with nanMatchesNaN, any two NaNs count as the same.
+    inline bool sameBits (double a, double b, bool nanMatchesNaN = false)
+    {
+        return std::memcmp (&a, &b, sizeof (double)) == 0 || (nanMatchesNaN && std::isnan (a) && std::isnan (b));
+    }
+
+    // Fails at the first sample whose bits differ from the expected buffer's.
+    template <typename Type>
+    void expectSameBits (const juce::AudioBuffer<Type>& actual, const juce::AudioBuffer<Type>& expected,
+                         const std::string& what, bool nanMatchesNaN = false)
+    {
+        ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels()) << what;
+        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples()) << what;
+
+        for (int c = 0; c < expected.getNumChannels(); ++c)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                ASSERT_TRUE (sameBits ((double) actual.getSample (c, i), (double) expected.getSample (c, i), nanMatchesNaN))
+                    << what << ", channel " << c << ", sample " << i << ": "
+                    << actual.getSample (c, i) << " instead of " << expected.getSample (c, i);
+    }
+
+    // Sets environment variables and puts the old values back when restored or
+    // destroyed; a null value removes the variable.
+    class Environment
+    {
+    public:
+        ~Environment()  { restore(); }
+
+        void set (const std::string& name, const char* value)
+        {
+            if (saved.count (name) == 0)
+            {
+                const auto* old = std::getenv (name.c_str());
+                saved[name] = old ? std::optional<std::string> (old) : std::nullopt;
+            }
+
+            value ? setenv (name.c_str(), value, 1) : unsetenv (name.c_str());
+        }
+
+        void restore()
+        {
+            for (auto& [name, value] : saved)
+                value ? setenv (name.c_str(), value->c_str(), 1) : unsetenv (name.c_str());
+
+            saved.clear();
+        }
+
+    private:
+        std::map<std::string, std::optional<std::string>> saved;
+    };
 }

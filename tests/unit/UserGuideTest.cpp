@@ -68,10 +68,10 @@ TEST_F (UserGuides, LiveInTheDocumentsFolder)
 
 TEST_F (UserGuides, HaveNoPathWithoutADocumentsFolder)
 {
-    const juce::String saved (std::getenv (Platform::documentsFolderVariable));
-    setenv (Platform::documentsFolderVariable, "not/absolute", 1);
+    TestSupport::Environment environment;
+    environment.set (Platform::documentsFolderVariable, "not/absolute");
     auto& e = openRecordingEditor();
-    setenv (Platform::documentsFolderVariable, saved.toRawUTF8(), 1);
+    environment.restore();
 
     EXPECT_TRUE (e.userGuideEn.isEmpty() && e.userGuideDe.isEmpty() && e.userGuideJa.isEmpty());
 
@@ -114,8 +114,8 @@ TEST_F (UserGuides, RunsTheViewerWithoutAShell)
     const auto odd = guideFolder().getChildFile ("a 'b' \"c\"; $(touch pwned).pdf");
     ASSERT_TRUE (odd.replaceWithText ("%PDF"));
 
-    const juce::String path (std::getenv ("PATH"));
-    setenv ("PATH", (folder.getFullPathName() + ":" + path).toRawUTF8(), 1);
+    TestSupport::Environment environment;
+    environment.set ("PATH", (folder.getFullPathName() + ":" + juce::String (std::getenv ("PATH"))).toRawUTF8());
 
     auto& e = openEditor();
     e.userGuideJa = odd.getFullPathName();
@@ -124,7 +124,7 @@ TEST_F (UserGuides, RunsTheViewerWithoutAShell)
     for (int i = 0; i < 100 && ! record.existsAsFile(); ++i)
         TestSupport::pumpMessages (20);
 
-    setenv ("PATH", path.toRawUTF8(), 1);
+    environment.restore();
 
     EXPECT_EQ (record.loadFileAsString(), "1\n" + odd.getFullPathName() + "\n");
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
