@@ -199,6 +199,11 @@ namespace PresetFiles
         return root.getTagName().equalsIgnoreCase (stateTreeType);
     }
 
+    bool firstAttributeIs (const juce::XmlElement& entry, const juce::String& id)
+    {
+        return entry.getNumAttributes() > 0 && entry.getAttributeValue (0) == id;
+    }
+
     std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
     {
         juce::MemoryBlock data;

@@ -40,6 +40,9 @@ namespace PresetFiles
     // Whether a blob's root element is the state type (any case).
     bool hasRootType (const juce::XmlElement& root);
 
+    // Whether an entry's first attribute (its identifier) is exactly this one.
+    bool firstAttributeIs (const juce::XmlElement& entry, const juce::String& id);
+
     // Reads each file of the list, lets `change` edit its root (only roots of the
     // state type; it gets the root, the file's place in the list and the file) and
     // writes every parsed file back. Files that do not parse stay as they are.

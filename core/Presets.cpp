@@ -44,9 +44,7 @@ juce::var PluginProcessor::getDefaultPresetValue (const juce::String& id, const 
         return invalidPresetValue;
 
     for (auto* child : xml->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (type)
-             && child->getNumAttributes() > 0
-             && child->getAttributeValue (0) == id)
+        if (child->getTagName().equalsIgnoreCase (type) && PresetFiles::firstAttributeIs (*child, id))
             return child->getNumAttributes() > 1 ? child->getAttributeValue (1) : juce::String();
 
     return invalidPresetValue;
@@ -56,11 +54,6 @@ void PluginProcessor::setValueInAllPresets (const juce::var& value, const juce::
 {
     const auto text = value.toString();
 
-    const auto firstAttributeIs = [&id] (const juce::XmlElement& e)
-    {
-        return e.getNumAttributes() > 0 && e.getAttributeValue (0) == id;
-    };
-
     PresetFiles::rewriteEach (PresetFiles::findPresetFiles (presetFolder, {}),
                               [&] (juce::XmlElement& root, int, const juce::File&)
     {
@@ -69,7 +62,7 @@ void PluginProcessor::setValueInAllPresets (const juce::var& value, const juce::
         for (auto* child : root.getChildIterator())
         {
             hasType = hasType || child->getTagName().equalsIgnoreCase (type);
-            hasId = hasId || firstAttributeIs (*child);
+            hasId = hasId || PresetFiles::firstAttributeIs (*child, id);
         }
 
         if (! hasType)
@@ -83,7 +76,7 @@ void PluginProcessor::setValueInAllPresets (const juce::var& value, const juce::
         }
 
         for (auto* child : root.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (type) && firstAttributeIs (*child))
+            if (child->getTagName().equalsIgnoreCase (type) && PresetFiles::firstAttributeIs (*child, id))
                 child->setAttribute ("value", text);
     });
 

@@ -47,11 +47,6 @@ namespace
         struct stat info;
         return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
     }
-
-    bool firstAttributeIs (const juce::XmlElement& element, const juce::String& id)
-    {
-        return element.getNumAttributes() > 0 && element.getAttributeValue (0) == id;
-    }
 }
 
 PluginEditor::PluginEditor (PluginProcessor& processorToUse)
@@ -403,13 +398,13 @@ void PluginEditor::saveSizeAsDefault (float width, float height)
         if (! child->getTagName().equalsIgnoreCase (extraTag))
             continue;
 
-        if (firstAttributeIs (*child, widthKey))
+        if (PresetFiles::firstAttributeIs (*child, widthKey))
         {
             child->setAttribute ("value", (double) width);
             foundWidth = true;
         }
 
-        if (firstAttributeIs (*child, heightKey))
+        if (PresetFiles::firstAttributeIs (*child, heightKey))
         {
             child->setAttribute ("value", (double) height);
             foundHeight = true;
