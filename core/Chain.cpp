@@ -74,10 +74,10 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
     // The bands' filters run in one pass, in band order.
     BiquadFilter::Cascade bandFilters;
 
-    if (anyOn (lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch))      bandLB.process (workBuffer, audioClockMs, &bandFilters);
-    if (anyOn (lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch))   bandLMB.process (workBuffer, audioClockMs, &bandFilters);
-    if (anyOn (hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch))   bandMHB.process (workBuffer, audioClockMs, &bandFilters);
-    if (anyOn (hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch))      bandHB.process (workBuffer, audioClockMs, &bandFilters);
+    if (anyOn (lbFreqSwitch, lbStepFreqSwitch, lbGainSwitch))      bandLB.addFilters (audioClockMs, bandFilters);
+    if (anyOn (lmbFreqSwitch, lmbStepFreqSwitch, lmbGainSwitch))   bandLMB.addFilters (audioClockMs, bandFilters);
+    if (anyOn (hmbFreqSwitch, hmbStepFreqSwitch, hmbGainSwitch))   bandMHB.addFilters (audioClockMs, bandFilters);
+    if (anyOn (hbFreqSwitch, hbStepFreqSwitch, hbGainSwitch))      bandHB.addFilters (audioClockMs, bandFilters);
 
     bandFilters.process (workBuffer);
 

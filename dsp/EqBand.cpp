@@ -110,16 +110,13 @@ void EqBand::updateFilters() noexcept
     thirdFilter->setQ (mainFilter->getQ (0), mainFilter->getQ (1));
 }
 
-void EqBand::process (juce::AudioBuffer<double>& buffer, double nowMs, BiquadFilter::Cascade* cascade) noexcept
+void EqBand::addFilters (double nowMs, BiquadFilter::Cascade& filters) noexcept
 {
     if (nowMs - lastRefreshMs >= (double) ((refreshMultiplier + 1.0f) * refreshIntervalMs))
     {
         updateFilters();
         lastRefreshMs = nowMs;
     }
-
-    BiquadFilter::Cascade own;
-    auto& filters = cascade != nullptr ? *cascade : own;
 
     filters.add (*mainFilter);
 
@@ -128,7 +125,11 @@ void EqBand::process (juce::AudioBuffer<double>& buffer, double nowMs, BiquadFil
 
     if (bandType == punchx1 || bandType == punchx2)
         filters.add (*thirdFilter);
+}
 
-    if (cascade == nullptr)
-        own.process (buffer);
+void EqBand::process (juce::AudioBuffer<double>& buffer, double nowMs) noexcept
+{
+    BiquadFilter::Cascade filters;
+    addFilters (nowMs, filters);
+    filters.process (buffer);
 }

@@ -29,10 +29,12 @@ public:
     void updateFilters() noexcept;
 
     // Refreshes when the schedule is due at nowMs (the time of the block's first
-    // sample in the processed audio), then runs the filters in place; or, given
-    // a cascade, adds the filters to it for the caller to run (so that
-    // consecutive bands run in one pass).
-    void process (juce::AudioBuffer<double>& buffer, double nowMs, BiquadFilter::Cascade* cascade = nullptr) noexcept;
+    // sample in the processed audio), then adds the filters that run to the
+    // cascade, for the caller to run (so that consecutive bands run in one pass).
+    void addFilters (double nowMs, BiquadFilter::Cascade& cascade) noexcept;
+
+    // The same, running the band's filters over the buffer in place.
+    void process (juce::AudioBuffer<double>& buffer, double nowMs) noexcept;
 
     void setGainDeviation (float deviation0, float deviation1) noexcept    { gainDeviation[0] = deviation0; gainDeviation[1] = deviation1; }
     void setRefreshInterval (float multiplier, float ms) noexcept          { refreshMultiplier = multiplier; refreshIntervalMs = ms; }
