@@ -240,8 +240,7 @@ private:
     {
         for (auto* memory : { &s1, &s2 })
             for (auto& value : *memory)
-                if (std::abs (value) <= flushThreshold)
-                    value = 0.0;
+                StereoKernels::flushTinyValue (value);
     }
 
     StereoKernels::StateVariableSettings steadySettings() const noexcept
@@ -285,8 +284,6 @@ private:
 
         blockUnrampedGain = unrampedGain.load();
     }
-
-    static constexpr double flushThreshold = (double) 1.0e-8f;
 
     // Written by the drift (any thread), read by the audio thread.
     std::atomic<double> gain { 1.0 };

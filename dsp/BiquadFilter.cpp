@@ -6,9 +6,6 @@ namespace
 {
     constexpr double pi = juce::MathConstants<double>::pi;
 
-    // Memory values this small are flushed to zero after every block.
-    constexpr double flushThreshold = (double) 1.0e-8f;
-
     // The lowest linear gain the peak design (type 2) is computed with: -100 dB,
     // where the band model already treats a cut as silence. A gain of 0 would
     // divide by zero in the design.
@@ -18,12 +15,6 @@ namespace
     double ratio (double numerator, double divisor) noexcept
     {
         return divisor != 0.0 ? numerator / divisor : 0.0;
-    }
-
-    void flush (double& value) noexcept
-    {
-        if (std::abs (value) <= flushThreshold)
-            value = 0.0;
     }
 }
 
@@ -181,7 +172,7 @@ void PeakingBiquad::process (const juce::dsp::ProcessContextReplacing<double>& c
 
     for (auto& memory : state)
         for (auto& value : memory)
-            flush (value);
+            StereoKernels::flushTinyValue (value);
 }
 
 //==============================================================================

@@ -15,9 +15,6 @@ namespace
 {
     std::atomic<int> selectedPath { (int) (VELMORA_VECTOR_PATH ? Path::vector : Path::scalar) };
 
-    // Memory values this small are flushed after every block of the peaking filter.
-    constexpr double flushThreshold = (double) 1.0e-8f;
-
     //==============================================================================
     // Two doubles, one per channel, in plain variables.
     struct ScalarPair
@@ -373,9 +370,8 @@ void biquadCascade (double* channel0, double* channel1, int numSamples,
 
                 if (peakingForm)
                 {
-                    for (auto* value : { &m.s1, &m.s2 })
-                        if (std::abs (*value) <= flushThreshold)
-                            *value = 0.0;
+                    flushTinyValue (m.s1);
+                    flushTinyValue (m.s2);
                 }
                 else
                 {
