@@ -45,8 +45,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec)
     {
         sampleRate = spec.sampleRate;
-        s1.assign ((size_t) spec.numChannels, 0.0);
-        s2.assign ((size_t) spec.numChannels, 0.0);
+        memory.assign ((size_t) spec.numChannels, StereoKernels::Memory {});
         rampStepsPerSample = (int) juce::jmax (1.0, sampleRate * 0.00001);
         updateCoefficients();
     }
@@ -98,14 +97,14 @@ public:
 
     SampleType processSample (int channel, SampleType input) noexcept
     {
-        if (! juce::isPositiveAndBelow (channel, (int) s1.size()))
+        if (! juce::isPositiveAndBelow (channel, (int) memory.size()))
             return input;
 
         gainRamp.skip (rampStepsPerSample);
 
         const auto x = (double) input;
-        auto& z1 = s1[(size_t) channel];
-        auto& z2 = s2[(size_t) channel];
+        auto& z1 = memory[(size_t) channel].s1;
+        auto& z2 = memory[(size_t) channel].s2;
 
         const auto hp = (x - (g + r2) * z1 - z2) * h;
         const auto bp = g * hp + z1;
@@ -148,18 +147,10 @@ public:
         }
 
         const StereoKernels::StateVariableSettings settings[2] = { first.steadySettings(), second.steadySettings() };
-        StereoKernels::Memory memory[2][2] = { { { first.s1[0], first.s2[0] }, { first.s1[1], first.s2[1] } },
-                                               { { second.s1[0], second.s2[0] }, { second.s1[1], second.s2[1] } } };
-        StereoKernels::Memory* memories[2] = { memory[0], memory[1] };
+        StereoKernels::Memory* const memories[2] = { first.memory.data(), second.memory.data() };
 
         StereoKernels::stateVariablePair (buffer.getWritePointer (0), buffer.getWritePointer (1),
                                           buffer.getNumSamples(), settings, memories);
-
-        for (size_t c = 0; c < 2; ++c)
-        {
-            first.s1[c] = memory[0][c].s1;   first.s2[c] = memory[0][c].s2;
-            second.s1[c] = memory[1][c].s1;  second.s2[c] = memory[1][c].s2;
-        }
 
         first.flushMemory();
         second.flushMemory();
@@ -169,8 +160,11 @@ public:
     double getRampTarget() const noexcept          { return gainRamp.getTargetValue(); }
     double getState (int channel, int index) const noexcept
     {
-        const auto& memory = index == 1 ? s2 : s1;
-        return juce::isPositiveAndBelow (channel, (int) memory.size()) ? memory[(size_t) channel] : 0.0;
+        if (! juce::isPositiveAndBelow (channel, (int) memory.size()))
+            return 0.0;
+
+        const auto& m = memory[(size_t) channel];
+        return index == 1 ? m.s2 : m.s1;
     }
 
     //==============================================================================
@@ -178,7 +172,7 @@ public:
     double g = std::tan (juce::MathConstants<double>::pi * 1000.0 / 44100.0);
     double h = 1.0 / (juce::MathConstants<double>::sqrt2 * g + 1.0 + g * g);
     double r2 = juce::MathConstants<double>::sqrt2;
-    std::vector<double> s1, s2;
+    std::vector<StereoKernels::Memory> memory;
     double sampleRate = 44100.0;
     int mode = 5;
     double frequency = 1000.0;
@@ -202,7 +196,7 @@ private:
     // block's gain; while it glides, sample by sample as the ramp moves.
     bool canRunSteady (const juce::AudioBuffer<SampleType>& buffer) const noexcept
     {
-        return juce::jmin (buffer.getNumChannels(), (int) s1.size()) == 2 && ! gainRamp.isSmoothing()
+        return juce::jmin (buffer.getNumChannels(), (int) memory.size()) == 2 && ! gainRamp.isSmoothing()
                 && StereoKernels::currentPath() != StereoKernels::Path::framework;
     }
 
@@ -210,19 +204,12 @@ private:
     {
         if (canRunSteady (buffer))
         {
-            StereoKernels::Memory memory[2] = { { s1[0], s2[0] }, { s1[1], s2[1] } };
             StereoKernels::stateVariable (buffer.getWritePointer (0), buffer.getWritePointer (1),
-                                          buffer.getNumSamples(), steadySettings(), memory);
-
-            for (size_t c = 0; c < 2; ++c)
-            {
-                s1[c] = memory[c].s1;
-                s2[c] = memory[c].s2;
-            }
+                                          buffer.getNumSamples(), steadySettings(), memory.data());
         }
         else
         {
-            const auto channels = juce::jmin (buffer.getNumChannels(), (int) s1.size());
+            const auto channels = juce::jmin (buffer.getNumChannels(), (int) memory.size());
 
             for (int channel = 0; channel < channels; ++channel)
             {
@@ -238,10 +225,11 @@ private:
 
     void flushMemory() noexcept
     {
-        for (auto* memory : { &s1, &s2 })
-            for (auto& value : *memory)
-                if (std::abs (value) <= flushThreshold)
-                    value = 0.0;
+        for (auto& m : memory)
+        {
+            StereoKernels::flushTinyValue (m.s1);
+            StereoKernels::flushTinyValue (m.s2);
+        }
     }
 
     StereoKernels::StateVariableSettings steadySettings() const noexcept
@@ -285,8 +273,6 @@ private:
 
         blockUnrampedGain = unrampedGain.load();
     }
-
-    static constexpr double flushThreshold = (double) 1.0e-8f;
 
     // Written by the drift (any thread), read by the audio thread.
     std::atomic<double> gain { 1.0 };

@@ -6,9 +6,6 @@ namespace
 {
     constexpr double pi = juce::MathConstants<double>::pi;
 
-    // Memory values this small are flushed to zero after every block.
-    constexpr double flushThreshold = (double) 1.0e-8f;
-
     // The lowest linear gain the peak design (type 2) is computed with: -100 dB,
     // where the band model already treats a cut as silence. A gain of 0 would
     // divide by zero in the design.
@@ -18,12 +15,6 @@ namespace
     double ratio (double numerator, double divisor) noexcept
     {
         return divisor != 0.0 ? numerator / divisor : 0.0;
-    }
-
-    void flush (double& value) noexcept
-    {
-        if (std::abs (value) <= flushThreshold)
-            value = 0.0;
     }
 }
 
@@ -181,7 +172,7 @@ void PeakingBiquad::process (const juce::dsp::ProcessContextReplacing<double>& c
 
     for (auto& memory : state)
         for (auto& value : memory)
-            flush (value);
+            StereoKernels::flushTinyValue (value);
 }
 
 //==============================================================================
@@ -330,13 +321,6 @@ void BiquadFilter::designIir (int channel) noexcept
     raw[2] = b2 * scale;
     raw[3] = a1 * scale;
     raw[4] = a2 * scale;
-
-    auto& k = iirCoefficients;
-    k.b0[channel] = raw[0];
-    k.b1[channel] = raw[1];
-    k.b2[channel] = raw[2];
-    k.a1[channel] = raw[3];
-    k.a2[channel] = raw[4];
 }
 
 void BiquadFilter::updateCoefficients() noexcept
@@ -431,29 +415,26 @@ void BiquadFilter::finishBlock() noexcept
 
 bool BiquadFilter::getSection (StereoKernels::BiquadSection& section) noexcept
 {
+    const auto peakingForm = type == 3;
     section.memory = memory;
-    section.peakingForm = type == 3;
-
-    if (type != 3)
-    {
-        section.coefficients = iirCoefficients;
-        return true;
-    }
+    section.peakingForm = peakingForm;
 
     // An unprepared peaking filter passes the signal.
-    if (peakingFilters[0].state[0].empty())
+    if (peakingForm && peakingFilters[0].state[0].empty())
         return false;
 
+    // The peaking form takes a1 and a2 negated.
+    const auto feedbackSign = peakingForm ? -1.0 : 1.0;
     auto& k = section.coefficients;
 
     for (int c = 0; c < 2; ++c)
     {
-        const auto& p = peakingFilters[(size_t) c];
-        k.b0[c] = p.getCoefficient (0);
-        k.b1[c] = p.getCoefficient (1);
-        k.b2[c] = p.getCoefficient (2);
-        k.a1[c] = p.getCoefficient (3);
-        k.a2[c] = p.getCoefficient (4);
+        const auto coefficients = getCoefficients (c);
+        k.b0[c] = coefficients[0];
+        k.b1[c] = coefficients[1];
+        k.b2[c] = coefficients[2];
+        k.a1[c] = feedbackSign * coefficients[3];
+        k.a2[c] = feedbackSign * coefficients[4];
     }
 
     return true;

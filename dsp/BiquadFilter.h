@@ -136,7 +136,6 @@ private:
     // (see StereoKernels.h), with memory of their own.
     std::array<juce::dsp::IIR::Filter<double>, 2> iirFilters;
     std::array<PeakingBiquad, 2> peakingFilters;
-    StereoKernels::BiquadCoefficients iirCoefficients {};
     StereoKernels::Memory memory[2];
     std::array<juce::SmoothedValue<float>, numRamps> ramps;
     double rampStepFactor = (double) 0.0001f;

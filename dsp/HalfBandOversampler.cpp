@@ -26,14 +26,13 @@ namespace
             jassert (length % 4 == 3);
 
             span = length / 2;
-            order = length - 1;
             centre = raw[span];
 
             for (int k = 0; k < span; k += 2)
                 taps.push_back (raw[k]);
         }
 
-        int span = 0, order = 0;
+        int span = 0;
         double centre = 0.0;
         std::vector<double> taps;
     };
@@ -47,11 +46,6 @@ struct HalfBandOversampler::Stage
           down (*juce::dsp::FilterDesign<double>::designFIRLowpassHalfBandEquirippleMethod (transitionDown, stopbandDown)),
           numChannels (channels)
     {
-    }
-
-    double getLatency() const noexcept
-    {
-        return static_cast<double> (up.order + down.order) * 0.5f;
     }
 
     void initProcessing (int maximumInput, int channels)
@@ -189,14 +183,6 @@ HalfBandOversampler::HalfBandOversampler (size_t numberOfChannels, size_t factor
         stages.push_back (std::make_unique<Stage> ((int) numberOfChannels,
                                                    transitionUp, -90.0f + 10.0f * (float) n,
                                                    transitionDown, -75.0f + 10.0f * (float) n));
-    }
-
-    size_t order = 1;
-
-    for (auto& stage : stages)
-    {
-        order *= 2;
-        latency += stage->getLatency() / static_cast<double> (order);
     }
 }
 

@@ -26,8 +26,9 @@ public:
     void initProcessing (size_t maximumNumberOfSamplesBeforeOversampling);
     void reset() noexcept;
 
-    double getLatencyInSamples() const noexcept     { return latency; }
-    size_t getOversamplingFactor() const noexcept   { return (size_t) 1 << stages.size(); }
+    // The framework's oversampler has the same stages, so it gives these.
+    double getLatencyInSamples() const noexcept     { return reference.getLatencyInSamples(); }
+    size_t getOversamplingFactor() const noexcept   { return reference.getOversamplingFactor(); }
 
     // The block at the oversampled rate, in the oversampler's own storage.
     juce::dsp::AudioBlock<double> processSamplesUp (const juce::dsp::AudioBlock<const double>& inputBlock) noexcept;
@@ -45,7 +46,6 @@ private:
 
     std::vector<std::unique_ptr<Stage>> stages;
     juce::AudioBuffer<double> passThrough;
-    double latency = 0.0;
     bool ready = false;
 
     juce::dsp::Oversampling<double> reference;

@@ -15,9 +15,6 @@ namespace
 {
     std::atomic<int> selectedPath { (int) (VELMORA_VECTOR_PATH ? Path::vector : Path::scalar) };
 
-    // Memory values this small are flushed after every block of the peaking filter.
-    constexpr double flushThreshold = (double) 1.0e-8f;
-
     //==============================================================================
     // Two doubles, one per channel, in plain variables.
     struct ScalarPair
@@ -373,9 +370,8 @@ void biquadCascade (double* channel0, double* channel1, int numSamples,
 
                 if (peakingForm)
                 {
-                    for (auto* value : { &m.s1, &m.s2 })
-                        if (std::abs (*value) <= flushThreshold)
-                            *value = 0.0;
+                    flushTinyValue (m.s1);
+                    flushTinyValue (m.s2);
                 }
                 else
                 {
@@ -414,20 +410,14 @@ void stateVariable (double* channel0, double* channel1, int numSamples,
 void stateVariablePair (double* channel0, double* channel1, int numSamples,
                         const StateVariableSettings* settings, Memory* const* memories) noexcept
 {
-    Memory spare[2][2] = { { memories[0][0], memories[0][1] }, { memories[1][0], memories[1][1] } };
-    Memory* spares[2] = { spare[0], spare[1] };
     const ChannelPointers p { channel0, channel1, 1 };
 
    #if VELMORA_VECTOR_PATH
     if (useVector())
-        stateVariablePairLoop<VectorPair> (p, numSamples, settings, spares);
+        stateVariablePairLoop<VectorPair> (p, numSamples, settings, memories);
     else
    #endif
-        stateVariablePairLoop<ScalarPair> (p, numSamples, settings, spares);
-
-    for (int s = 0; s < 2; ++s)
-        for (int c = 0; c < 2; ++c)
-            memories[s][c] = spare[s][c];
+        stateVariablePairLoop<ScalarPair> (p, numSamples, settings, memories);
 }
 
 void halfBandSums (const double* history, int span, const double* c, int taps,

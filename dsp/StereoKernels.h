@@ -20,6 +20,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace StereoKernels
 {
@@ -36,6 +37,15 @@ namespace StereoKernels
     {
         double s1 = 0.0, s2 = 0.0;
     };
+
+    // Memory values at most this small in magnitude are flushed to zero after a block.
+    constexpr double flushThreshold = (double) 1.0e-8f;
+
+    inline void flushTinyValue (double& value) noexcept
+    {
+        if (std::abs (value) <= flushThreshold)
+            value = 0.0;
+    }
 
     // Coefficients of a second-order section for both channels; a0 is 1.
     struct BiquadCoefficients
