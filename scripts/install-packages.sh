@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-utils libx11-dev libxtst-dev
-    locales
+    locales patch
 )
 
 sudo=""
