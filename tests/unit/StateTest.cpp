@@ -34,33 +34,6 @@ namespace
         return blob;
     }
 
-    // Switches the process to a locale that writes numbers with a decimal
-    // comma, as hosts do with the user's locale, and back at the end.
-    class DecimalCommaLocale
-    {
-    public:
-        DecimalCommaLocale() : previous (std::setlocale (LC_ALL, nullptr))
-        {
-            for (auto* candidate : { "de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8" })
-            {
-                if (std::setlocale (LC_ALL, candidate) != nullptr && std::string (std::localeconv()->decimal_point) == ",")
-                {
-                    name = candidate;
-                    return;
-                }
-            }
-
-            std::setlocale (LC_ALL, previous.c_str());
-        }
-
-        ~DecimalCommaLocale()   { std::setlocale (LC_ALL, previous.c_str()); }
-
-        std::string name;
-
-    private:
-        std::string previous;
-    };
-
     class StateTest : public ProcessorFixture
     {
     protected:
@@ -336,7 +309,7 @@ TEST_F (StateTest, TheModifiedMarkBecomesTheRedDotOnTheTimer)
 
 TEST_F (StateTest, NumbersReadTheSameUnderADecimalCommaLocale)
 {
-    DecimalCommaLocale locale;
+    TestSupport::DecimalCommaLocale locale;
 
     if (locale.name.empty())
         GTEST_SKIP() << "no decimal-comma locale is installed (scripts/install-packages.sh generates de_DE.UTF-8)";

@@ -7,6 +7,7 @@
 
 #include "platform/Documents.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,33 @@
 
 namespace TestSupport
 {
+    // Switches the process to a locale that writes numbers with a decimal
+    // comma, as hosts do with the user's locale, and back at the end.
+    class DecimalCommaLocale
+    {
+    public:
+        DecimalCommaLocale() : previous (std::setlocale (LC_ALL, nullptr))
+        {
+            for (auto* candidate : { "de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8" })
+            {
+                if (std::setlocale (LC_ALL, candidate) != nullptr && std::string (std::localeconv()->decimal_point) == ",")
+                {
+                    name = candidate;
+                    return;
+                }
+            }
+
+            std::setlocale (LC_ALL, previous.c_str());
+        }
+
+        ~DecimalCommaLocale()   { std::setlocale (LC_ALL, previous.c_str()); }
+
+        std::string name;
+
+    private:
+        std::string previous;
+    };
+
     // The documents folder that the test run points the plug-in at.
     inline juce::File documentsFolder()
     {
