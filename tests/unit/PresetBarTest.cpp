@@ -254,9 +254,14 @@ TEST_F (PresetBar, SkipsAnUnreadableFileAndPreparesOverAForeignOne)
     ASSERT_TRUE (preset ("empty").create());
     ASSERT_TRUE (preset ("text").replaceWithText ("not a state"));
 
+    // Text beside elements: the framework's writer cannot write it back.
+    const auto mixed = TestSupport::blobOfText ("<Q735>x<a><b/></a></Q735>");
+    ASSERT_TRUE (preset ("mixed").replaceWithData (mixed.getData(), mixed.getSize()));
+
     auto& b = openBar (0);
     b.comboLook.listShown = 1;
-    ASSERT_EQ (b.presetBox.getNumItems(), 6);
+    ASSERT_EQ (b.presetBox.getNumItems(), 7);
+    EXPECT_EQ (TestSupport::contentOf (preset ("mixed")), mixed);
 
     // Gone since the list was built: nothing is loaded or stored.
     ASSERT_TRUE (preset ("b").deleteFile());
@@ -266,7 +271,7 @@ TEST_F (PresetBar, SkipsAnUnreadableFileAndPreparesOverAForeignOne)
     EXPECT_EQ (b.presetBox.getSelectedId(), 3);
     EXPECT_EQ (b.refreshRequested, 0);
 
-    for (const auto* name : { "empty", "text" })
+    for (const auto* name : { "empty", "text", "mixed" })
     {
         const auto id = b.presetPaths.indexOf (preset (name).getFullPathName()) + 1;
         processor->setTreeValue (1, redDotStateKey, extraTag);
@@ -281,6 +286,8 @@ TEST_F (PresetBar, SkipsAnUnreadableFileAndPreparesOverAForeignOne)
         EXPECT_EQ (b.refreshRequested, 1) << name;
         EXPECT_EQ (processor->parameterMirror.bypass.load(), 0.0f) << name;
     }
+
+    EXPECT_EQ (TestSupport::contentOf (preset ("mixed")), mixed);
 }
 
 TEST_F (PresetBar, SaveWithNothingSelectedWritesNothing)

@@ -1,7 +1,10 @@
 #include "ProcessorFixture.h"
+#include "PresetFileSupport.h"
 #include "core/PresetFiles.h"
 
 #include <clocale>
+
+using TestSupport::blobOfText;
 
 namespace
 {
@@ -32,17 +35,6 @@ namespace
         juce::MemoryBlock blob;
         juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), blob);
         return blob;
-    }
-
-    // A blob of any text, as our writer lays it out: header, text, zero byte.
-    juce::MemoryBlock blobOfText (const std::string& text)
-    {
-        juce::MemoryOutputStream out;
-        out.write ("VC2!", 4);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        return out.getMemoryBlock();
     }
 
     // A root holding one chain of elements: `depth` levels counting the root.
