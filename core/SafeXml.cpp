@@ -270,6 +270,26 @@ namespace SafeXml
         };
     }
 
+    namespace
+    {
+        // The reader keeps every attribute it reads, also one given twice; a
+        // reader of the element takes the first and a value tree made from it
+        // the last, so the two would not read the same.
+        bool hasRepeatedAttribute (const juce::XmlElement& element)
+        {
+            for (int i = 1; i < element.getNumAttributes(); ++i)
+                for (int j = 0; j < i; ++j)
+                    if (element.getAttributeName (i) == element.getAttributeName (j))
+                        return true;
+
+            for (auto* child : element.getChildIterator())
+                if (hasRepeatedAttribute (*child))
+                    return true;
+
+            return false;
+        }
+    }
+
     std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length)
     {
         if (text == nullptr || length == 0 || length > (size_t) std::numeric_limits<int>::max()
@@ -285,6 +305,11 @@ namespace SafeXml
         if (! Scanner (copy.toRawUTF8(), copy.getNumBytesAsUTF8()).readDocument())
             return nullptr;
 
-        return juce::parseXML (copy);
+        auto element = juce::parseXML (copy);
+
+        if (element == nullptr || hasRepeatedAttribute (*element))
+            return nullptr;
+
+        return element;
     }
 }

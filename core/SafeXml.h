@@ -17,7 +17,8 @@ namespace SafeXml
     // The element that the framework's reader makes of the text, or nothing
     // unless the text is: well-formed UTF-8; before the element only white
     // space, comments and processing instructions; elements with quoted
-    // attributes, nested at most maximumDepth deep, holding only other
+    // attributes, none given twice in one element, nested at most
+    // maximumDepth deep, holding only other
     // elements, white space and comments (no text, no CDATA section, no
     // document type); every reference in an attribute value one of the five
     // named ones or a complete reference to a Unicode character. What follows

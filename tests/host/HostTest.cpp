@@ -57,6 +57,30 @@ namespace
         return nullptr;
     }
 
+    // Runs blocks of a sine through the instance; false at the first output
+    // sample that is not a finite number.
+    bool processSine (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, int blocks)
+    {
+        juce::MidiBuffer midi;
+        const auto length = buffer.getNumSamples();
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < length; ++i)
+                    buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) (block * length + i)));
+
+            instance.processBlock (buffer, midi);
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < length; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        return false;
+        }
+
+        return true;
+    }
+
     class HostTest : public ::testing::Test
     {
     protected:
@@ -181,20 +205,7 @@ TEST_F (HostTest, ProcessesABlock)
     instance.prepareToPlay (48000.0, 256);
 
     juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < 40; ++block)
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 256; ++i)
-                buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) (block * 256 + i)));
-
-        instance.processBlock (buffer, midi);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 256; ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
-    }
+    ASSERT_TRUE (processSine (instance, buffer, 40));
 
     EXPECT_GT (buffer.getMagnitude (0, 256), 0.1f);
     EXPECT_LT (buffer.getMagnitude (0, 256), 0.5f);
@@ -352,9 +363,7 @@ TEST_F (HostTest, HostValuesThatAreNotNumbersChangeNothing)
         findParameter (instance, name)->setValueNotifyingHost (0.6f);
 
     juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    buffer.clear();
-    instance.processBlock (buffer, midi);
+    ASSERT_TRUE (processSine (instance, buffer, 1));
     TestSupport::pumpMessages (50);
     const auto before = pluginStateOf (instance);
 
@@ -364,19 +373,7 @@ TEST_F (HostTest, HostValuesThatAreNotNumbersChangeNothing)
         for (auto* parameter : instance.getParameters())
             parameter->setValue (value);
 
-        for (int block = 0; block < 4; ++block)
-        {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) (block * 256 + i)));
-
-            instance.processBlock (buffer, midi);
-
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
-        }
-
+        ASSERT_TRUE (processSine (instance, buffer, 4));
         TestSupport::pumpMessages (50);
         EXPECT_EQ (pluginStateOf (instance), before);
     }

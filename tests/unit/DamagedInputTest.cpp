@@ -20,17 +20,6 @@ namespace
         return block;
     }
 
-    juce::Array<MSlider*> knobsOf (juce::Component& panel)
-    {
-        juce::Array<MSlider*> knobs;
-
-        for (auto* child : panel.getChildren())
-            if (auto* knob = dynamic_cast<MSlider*> (child))
-                knobs.add (knob);
-
-        return knobs;
-    }
-
     // Damages a valid blob: in its bytes (bit flips, truncation, changed length
     // words, inserted bytes) or in its text, which is then laid out as a blob
     // again (deep nesting, references left open, text beside elements, odd
@@ -113,9 +102,10 @@ namespace
             if (! text.empty() && text.back() == 0)
                 text.pop_back();
 
-            switch (random.nextInt (6))
+            switch (random.nextInt (7))
             {
                 case 0:   nest (text);              break;
+                case 5:   repeatAnAttribute (text);  break;
                 case 1:   leaveReferenceOpen (text); break;
                 case 2:   insertAfterATag (text, pick (besideElements)); break;
                 case 3:   replaceAValue (text, pick (numbers)); break;
@@ -165,6 +155,15 @@ namespace
             const auto from = start + 7;
             const auto to = text.find ('"', from);
             text.replace (from, to == std::string::npos ? std::string::npos : to - from, value);
+        }
+
+        // The element's value or id once more, before the end of a tag.
+        void repeatAnAttribute (std::string& text)
+        {
+            const auto end = text.find ("/>", (size_t) below (text.size()));
+            const auto repeated = random.nextBool() ? " value=\"" + pick (numbers) + "\""
+                                                    : " id=\"" + parameterId() + "\"";
+            text.insert (end == std::string::npos ? text.size() : end, repeated);
         }
 
         std::string parameterId()
@@ -230,7 +229,7 @@ TEST_F (DamagedInput, KnobsNeverTakeAValueThatIsNotANumber)
     editor = dynamic_cast<PluginEditor*> (created);
     ASSERT_NE (editor, nullptr);
 
-    const auto knobs = knobsOf (editor->panel);
+    const auto knobs = TestSupport::childrenOfType<MSlider> (editor->panel);
     ASSERT_EQ (knobs.size(), 26);
 
     for (auto* knob : knobs)

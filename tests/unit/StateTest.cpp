@@ -334,6 +334,8 @@ TEST_F (StateTest, OnlyElementsAttributesAndCommentsAreRead)
         "<Q735>< PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/></Q735>",
         "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"&foo;\"/></Q735>",
         "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"&#x110000;\"/></Q735>",
+        "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"40\" value=\"nan\"/></Q735>",
+        "<Q735><EXTRA id=\"kv_q735_width\" id=\"kv_q735_mix_sldr\" value=\"nan\"/>" + mix40 + "</Q735>",
         "\xef\xbb\xbf<Q735>" + mix40 + "</Q735>",
         "<Q735>" + mix40,
         "</Q735>",
