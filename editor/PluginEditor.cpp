@@ -42,6 +42,21 @@ namespace
                  juce::jmax (designHeight, (int) ((float) area.getHeight() * 0.9f)) };
     }
 
+    // No button, switch, knob or list box takes the keyboard focus: a key
+    // pressed in the window would press whichever had it (Return on the save
+    // button writes over the selected preset). Text being edited still takes it.
+    void keepKeyboardFocusOffControls (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr
+                || dynamic_cast<juce::ComboBox*> (child) != nullptr)
+                child->setWantsKeyboardFocus (false);
+
+            keepKeyboardFocusOffControls (*child);
+        }
+    }
+
     bool isRegularFile (const juce::String& path)
     {
         struct stat info;
@@ -71,6 +86,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     processor->setTreeValue (JucePlugin_VersionString, versionKey, extraTag);
 
     addMouseListener (this, true);
+    keepKeyboardFocusOffControls (*this);
 }
 
 PluginEditor::~PluginEditor()
