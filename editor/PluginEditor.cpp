@@ -146,30 +146,52 @@ void PluginEditor::setupSettingsButton()
 }
 
 //==============================================================================
+juce::Rectangle<int> PluginEditor::getPanelArea() const
+{
+    // The largest area of the panel's shape that fits, centred. Sizes that keep
+    // the shape up to rounding (as the resize constraint gives them) are used whole.
+    const auto w = getWidth(), h = getHeight();
+
+    if ((float) w > (float) h * designRatio)
+    {
+        const auto panelWidth = juce::jmin (w, juce::roundToInt ((float) h * designRatio));
+        return { (w - panelWidth) / 2, 0, panelWidth, h };
+    }
+
+    const auto panelHeight = juce::jmin (h, juce::roundToInt ((float) w / designRatio));
+    return { 0, (h - panelHeight) / 2, w, panelHeight };
+}
+
 void PluginEditor::resized()
 {
-    const auto w = getWidth(), h = getHeight();
-    const auto fw = (float) w, fh = (float) h;
+    // A host may set any size without asking first; everything is laid out
+    // in the panel's area and the rest is margin.
+    const auto area = getPanelArea();
+    const auto fw = (float) area.getWidth(), fh = (float) area.getHeight();
+    const auto x = area.getX(), y = area.getY();
 
-    panel.setBounds (0, 0, w, h);
-    aboutBox.setBounds (0, (int) (fh * 0.25f), w, (int) (fh * 0.5f));
-    settingsButton.setBounds ((int) (fw * 213.0f / 240.0f), (int) (fh * 2.5f / 689.0f),
+    panel.setBounds (area);
+    aboutBox.setBounds (x, y + (int) (fh * 0.25f), area.getWidth(), (int) (fh * 0.5f));
+    settingsButton.setBounds (x + (int) (fw * 213.0f / 240.0f), y + (int) (fh * 2.5f / 689.0f),
                               (int) (fw * 23.0f / 240.0f), (int) (fh * 19.0f / 689.0f));
     settingsButtonLook.setSizes ((float) settingsButton.getWidth(), (float) settingsButton.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    const auto area = getLocalBounds().toFloat();
-
     if (aboutShown == 0)
     {
-        g.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
+        const auto area = getPanelArea();
+
+        if (area != getLocalBounds())
+            g.fillAll (juce::Colour (marginColour));
+
+        g.drawImage (background, area.toFloat(), juce::RectanglePlacement::stretchToFit);
     }
     else
     {
         if (aboutBackdrop.isValid())
-            g.drawImage (aboutBackdrop, area, juce::RectanglePlacement::stretchToFit);
+            g.drawImage (aboutBackdrop, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
         g.setColour (aboutVeilColour);
         g.setOpacity (0.2f);
@@ -182,8 +204,7 @@ void PluginEditor::paint (juce::Graphics& g)
     {
         panel.syncSteppedFrequencies();
         panel.presetBar.refreshRequested = 0;
-        processor->setTreeValue (getWidth(), widthKey, extraTag);
-        processor->setTreeValue (getHeight(), heightKey, extraTag);
+        panel.storeEditorSize();
 
         const auto peak = (int) processor->getTreeValue (ioMeterModeKey, extraTag) != 0;
         panel.meterModeInButton.setToggleState (peak, juce::sendNotification);
@@ -312,7 +333,7 @@ void PluginEditor::handleSettingsMenuResult (int result)
         case japaneseGuideItem: openUserGuide (userGuideJa); break;
 
         case defaultSizeItem:
-            saveSizeAsDefault ((float) getWidth(), (float) getHeight());
+            saveSizeAsDefault ((float) panel.getWidth(), (float) panel.getHeight());
             panel.storeEditorSize();
             break;
 

@@ -60,6 +60,13 @@ public:
 
     bool isAboutBoxRequested() const noexcept               { return aboutShown != 0; }
 
+    // Where the panel sits: the largest area of its 240 : 689 shape that fits
+    // the window, centred.
+    juce::Rectangle<int> getPanelArea() const;
+
+    // Fills the window around the panel when the host gives it another shape.
+    static constexpr juce::uint32 marginColour = 0xff202226;
+
 private:
     void initialiseUserGuidePaths();
     void initialiseBackgroundAndSize();
