@@ -13,6 +13,9 @@ namespace
 
     constexpr int launchedViewerTimer = 1;
 
+    // Fills the window around the panel when the host gives it another shape.
+    const juce::Colour marginColour { 0xff202226 };
+
     // A stored size is accepted when its ratio is within 5 % of the design
     // ratio; it is then held within the resize limits before it becomes a
     // whole number of pixels.
@@ -41,6 +44,17 @@ namespace
         return { juce::jmax (designWidth, (int) ((float) area.getWidth() * 0.9f)),
                  juce::jmax (designHeight, (int) ((float) area.getHeight() * 0.9f)) };
     }
+
+    // Offers no component to hand the keyboard focus to, when a click lands
+    // on something that does not take it, the window becomes active or Tab is
+    // pressed.
+    struct NoFocusTraverser : juce::ComponentTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component*) override     { return nullptr; }
+        juce::Component* getNextComponent (juce::Component*) override        { return nullptr; }
+        juce::Component* getPreviousComponent (juce::Component*) override    { return nullptr; }
+        std::vector<juce::Component*> getAllComponents (juce::Component*) override   { return {}; }
+    };
 
     // No button, switch, knob or list box takes the keyboard focus: a key
     // pressed in the window would press whichever had it (Return on the save
@@ -86,6 +100,10 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     processor->setTreeValue (JucePlugin_VersionString, versionKey, extraTag);
 
     addMouseListener (this, true);
+
+    // Nothing in the window is handed the keyboard focus; only a text box
+    // being edited takes it.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     keepKeyboardFocusOffControls (*this);
 }
 
@@ -148,17 +166,21 @@ void PluginEditor::setupSettingsButton()
 //==============================================================================
 juce::Rectangle<int> PluginEditor::getPanelArea() const
 {
-    // The largest area of the panel's shape that fits, centred. Sizes that keep
-    // the shape up to rounding (as the resize constraint gives them) are used whole.
     const auto w = getWidth(), h = getHeight();
+    const auto ratio = (double) designRatio;
 
-    if ((float) w > (float) h * designRatio)
+    // A size of the panel's shape up to rounding, as the resize constraint
+    // gives it, is used whole.
+    if (juce::roundToInt (h * ratio) == w || juce::roundToInt (w / ratio) == h)
+        return getLocalBounds();
+
+    if (w > h * ratio)
     {
-        const auto panelWidth = juce::jmin (w, juce::roundToInt ((float) h * designRatio));
+        const auto panelWidth = juce::jmin (w, juce::roundToInt (h * ratio));
         return { (w - panelWidth) / 2, 0, panelWidth, h };
     }
 
-    const auto panelHeight = juce::jmin (h, juce::roundToInt ((float) w / designRatio));
+    const auto panelHeight = juce::jmin (h, juce::roundToInt (w / ratio));
     return { 0, (h - panelHeight) / 2, w, panelHeight };
 }
 
@@ -184,7 +206,7 @@ void PluginEditor::paint (juce::Graphics& g)
         const auto area = getPanelArea();
 
         if (area != getLocalBounds())
-            g.fillAll (juce::Colour (marginColour));
+            g.fillAll (marginColour);
 
         g.drawImage (background, area.toFloat(), juce::RectanglePlacement::stretchToFit);
     }
@@ -212,6 +234,11 @@ void PluginEditor::paint (juce::Graphics& g)
 
         panel.presetBar.storeRedDotState();
     }
+}
+
+std::unique_ptr<juce::ComponentTraverser> PluginEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<NoFocusTraverser>();
 }
 
 int PluginEditor::getControlParameterIndex (juce::Component& component)

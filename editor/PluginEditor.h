@@ -25,6 +25,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     int getControlParameterIndex (juce::Component&) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override {}
@@ -60,17 +61,13 @@ public:
 
     bool isAboutBoxRequested() const noexcept               { return aboutShown != 0; }
 
-    // Where the panel sits: the largest area of its 240 : 689 shape that fits
-    // the window, centred.
-    juce::Rectangle<int> getPanelArea() const;
-
-    // Fills the window around the panel when the host gives it another shape.
-    static constexpr juce::uint32 marginColour = 0xff202226;
-
 private:
     void initialiseUserGuidePaths();
     void initialiseBackgroundAndSize();
     void setupSettingsButton();
+    // Where the panel sits: the largest area of its 240 : 689 shape that fits
+    // the window, centred.
+    juce::Rectangle<int> getPanelArea() const;
     void setAboutVisible (bool shouldBeVisible);
     void openUserGuide (const juce::String& path);
     void showMissingFileWarning();

@@ -59,6 +59,7 @@ TEST_F (HostSize, KeepsThePanelsShapeCentredAtAnySizeTheHostSets)
         { 240, 900, { 0, 105, 240, 689 } },
         { 700, 1378, { 110, 0, 480, 1378 } },
         { 300, 861, { 0, 0, 300, 861 } },       // the panel's own shape, up to rounding
+        { 240, 690, { 0, 0, 240, 690 } },
     };
 
     auto& e = openEditor();

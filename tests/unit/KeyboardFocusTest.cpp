@@ -101,56 +101,67 @@ namespace
     }
 }
 
-TEST_F (KeyboardFocus, ReturnAndSpaceAfterClicksPressNothing)
+TEST_F (KeyboardFocus, KeysAfterClicksPressNothing)
 {
     // Settings that no preset file holds, as after a user turned a knob.
     set (kv_q735_outgain_btn, 3.9f);
 
-    auto& e = openEditor();
-    KeyCounter keys;
-    window->addKeyListener (&keys);
-    TestSupport::pumpMessages (300);
-
-    const auto before = presetFiles (processor->presetFolder);
-    ASSERT_FALSE (before.empty());
-
-    std::vector<float> values;
-
-    for (auto* parameter : processor->getParameters())
-        values.push_back (parameter->getValue());
-
-    auto& p = e.panel;
-    const auto origin = e.getScreenPosition();
-
-    // The window gets the input focus, as a window manager gives it on a click;
-    // then a click on the LB frequency knob's dial and one on an empty spot of the panel.
-    TestSupport::focusWindow (*window);
-    TestSupport::clickAt (p.lb.freqKnob.getScreenBounds().getPosition()
-                          + juce::Point<int> (p.lb.freqKnob.getWidth() / 2, (int) (p.lb.freqKnob.getHeight() * 0.408f)));
-    TestSupport::clickAt (origin + juce::Point<int> (230, 300));
-
-    for (auto key : { XK_Return, XK_space, XK_Return, XK_KP_Enter })
-        TestSupport::typeKey (key);
-
-    TestSupport::pumpMessages (400);
-
-    EXPECT_EQ (describe (focusedControls (e)), "");
-
-    EXPECT_EQ (keys.presses, 4) << "the keys reached the window and no control took them";
-
-    for (auto& file : before)
+    for (const bool valueBoxes : { false, true })
     {
-        SCOPED_TRACE (file.file.getFileName());
-        EXPECT_TRUE (TestSupport::contentOf (file.file) == file.content);
-        EXPECT_EQ (file.file.getLastModificationTime().toMilliseconds(), file.modified.toMilliseconds());
+        SCOPED_TRACE (valueBoxes ? "value boxes shown" : "value boxes hidden");
+        processor->setValueInAllPresets (valueBoxes, labelModeKey, extraTag);
+
+        auto& e = openEditor();
+        KeyCounter keys;
+        window->addKeyListener (&keys);
+        TestSupport::pumpMessages (700);
+
+        const auto before = presetFiles (processor->presetFolder);
+        ASSERT_FALSE (before.empty());
+
+        std::vector<float> values;
+
+        for (auto* parameter : processor->getParameters())
+            values.push_back (parameter->getValue());
+
+        // The window gets the input focus, as a window manager gives it on a
+        // click; the pointer rests on the LB frequency knob's dial (its value
+        // box, when shown, fades in and can be clicked), clicks it, then clicks
+        // an empty spot of the panel.
+        auto& knob = e.panel.lb.freqKnob;
+        const auto dial = knob.getScreenPosition() + juce::Point<int> (knob.getWidth() / 2, (int) ((float) knob.getHeight() * 0.408f));
+
+        TestSupport::focusWindow (*window);
+        TestSupport::pointerTo (dial);
+        TestSupport::pumpMessages (300);
+        TestSupport::clickAt (dial);
+        TestSupport::clickAt (e.getScreenPosition() + juce::Point<int> (230, 300));
+
+        const KeySym pressed[] = { XK_Return, XK_space, XK_Up, XK_Right, XK_KP_Enter };
+
+        for (auto key : pressed)
+            TestSupport::typeKey (key);
+
+        TestSupport::pumpMessages (400);
+
+        EXPECT_EQ (describe (focusedControls (e)), "");
+        EXPECT_EQ (keys.presses, (int) std::size (pressed)) << "the keys reached the window and nothing inside took them";
+
+        for (auto& file : before)
+        {
+            SCOPED_TRACE (file.file.getFileName());
+            EXPECT_TRUE (TestSupport::contentOf (file.file) == file.content);
+            EXPECT_EQ (file.file.getLastModificationTime().toMilliseconds(), file.modified.toMilliseconds());
+        }
+
+        EXPECT_EQ (presetFiles (processor->presetFolder).size(), before.size());
+
+        for (int i = 0; i < processor->getParameters().size(); ++i)
+            EXPECT_EQ (processor->getParameters()[i]->getValue(), values[(size_t) i]) << processor->getParameters()[i]->getName (100);
+
+        window->removeKeyListener (&keys);
+        closeEditor();
     }
-
-    EXPECT_EQ (presetFiles (processor->presetFolder).size(), before.size());
-
-    for (int i = 0; i < processor->getParameters().size(); ++i)
-        EXPECT_EQ (processor->getParameters()[i]->getValue(), values[(size_t) i]) << processor->getParameters()[i]->getName (100);
-
-    window->removeKeyListener (&keys);
 }
 
 TEST_F (KeyboardFocus, NoControlWantsTheFocusWhenTheWindowOpens)
@@ -169,7 +180,7 @@ TEST_F (KeyboardFocus, NoControlWantsTheFocusWhenTheWindowOpens)
     EXPECT_EQ (describe (focusedControls (e)), "");
 }
 
-TEST_F (KeyboardFocus, AValueBoxBeingEditedStillGetsTheKeys)
+TEST_F (KeyboardFocus, AValueBoxBeingEditedGetsTheKeysUntilTheEditEnds)
 {
     processor->setValueInAllPresets (true, labelModeKey, extraTag);
 
@@ -178,21 +189,38 @@ TEST_F (KeyboardFocus, AValueBoxBeingEditedStillGetsTheKeys)
     auto& look = e.panel.outputGainLook;
     TestSupport::pumpMessages (700);
     ASSERT_TRUE (look.valueBoxShown);
-
     TestSupport::focusWindow (*window);
-    TestSupport::pointerTo (knob.getScreenBounds().getCentre());
 
-    for (int wait = 0; wait < 40 && (look.valueBox == nullptr || look.valueBox->getAlpha() < 0.99f); ++wait)
-        TestSupport::pumpMessages (50);
+    // The edit ends with Return, or with a press on a switch or on an empty
+    // spot of the panel; the typed value is taken each time.
+    struct Case { const char* ending; KeySym digit; float value; };
+    const Case cases[] = { { "Return", XK_6, -6.0f }, { "switch", XK_5, -5.0f }, { "panel", XK_4, -4.0f } };
 
-    ASSERT_NE (look.valueBox.getComponent(), nullptr);
-    TestSupport::clickAt (look.valueBox->getScreenBounds().getCentre());
-    ASSERT_TRUE (look.valueBox->isBeingEdited());
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.ending);
+        TestSupport::pointerTo (knob.getScreenBounds().getCentre());
 
-    for (auto key : { XK_minus, XK_6, XK_Return })
-        TestSupport::typeKey (key);
+        for (int wait = 0; wait < 40 && (look.valueBox == nullptr || look.valueBox->getAlpha() < 0.99f); ++wait)
+            TestSupport::pumpMessages (50);
 
-    EXPECT_NEAR (processor->parameterTree.getRawParameterValue (kv_q735_outgain_btn)->load(), -6.0f, 0.01f);
+        ASSERT_NE (look.valueBox.getComponent(), nullptr);
+        TestSupport::clickAt (look.valueBox->getScreenBounds().getCentre());
+        ASSERT_TRUE (look.valueBox->isBeingEdited());
+
+        TestSupport::typeKey (XK_minus);
+        TestSupport::typeKey (c.digit);
+
+        if (juce::String (c.ending) == "Return")
+            TestSupport::typeKey (XK_Return);
+        else if (juce::String (c.ending) == "switch")
+            TestSupport::clickAt (e.panel.hb.switchButton.getScreenBounds().getCentre());
+        else
+            TestSupport::clickAt (e.getScreenPosition() + juce::Point<int> (230, 300));
+
+        EXPECT_FALSE (look.valueBox != nullptr && look.valueBox->isBeingEdited());
+        EXPECT_NEAR (processor->parameterTree.getRawParameterValue (kv_q735_outgain_btn)->load(), c.value, 0.01f);
+    }
 }
 
 TEST_F (KeyboardFocus, TheSaveDialogStillGetsTheKeys)
@@ -217,7 +245,7 @@ TEST_F (KeyboardFocus, TheSaveDialogStillGetsTheKeys)
     TestSupport::focusWindow (*dialog);
     TestSupport::clickAt (nameBox->getScreenBounds().getCentre());
 
-    for (auto key : { XK_t, XK_y, XK_p, XK_e, XK_d, XK_Return })
+    for (auto key : std::initializer_list<KeySym> { XK_t, XK_y, XK_p, XK_e, XK_d, XK_Return })
         TestSupport::typeKey (key);
 
     TestSupport::pumpMessages (300);
