@@ -13,6 +13,9 @@ namespace
 
     constexpr int launchedViewerTimer = 1;
 
+    // Fills the window around the panel when the host gives it another shape.
+    const juce::Colour marginColour { 0xff202226 };
+
     // A stored size is accepted when its ratio is within 5 % of the design
     // ratio; it is then held within the resize limits before it becomes a
     // whole number of pixels.
@@ -40,6 +43,32 @@ namespace
         const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
         return { juce::jmax (designWidth, (int) ((float) area.getWidth() * 0.9f)),
                  juce::jmax (designHeight, (int) ((float) area.getHeight() * 0.9f)) };
+    }
+
+    // Offers no component to hand the keyboard focus to, when a click lands
+    // on something that does not take it, the window becomes active or Tab is
+    // pressed.
+    struct NoFocusTraverser : juce::ComponentTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component*) override     { return nullptr; }
+        juce::Component* getNextComponent (juce::Component*) override        { return nullptr; }
+        juce::Component* getPreviousComponent (juce::Component*) override    { return nullptr; }
+        std::vector<juce::Component*> getAllComponents (juce::Component*) override   { return {}; }
+    };
+
+    // No button, switch, knob or list box takes the keyboard focus: a key
+    // pressed in the window would press whichever had it (Return on the save
+    // button writes over the selected preset). Text being edited still takes it.
+    void keepKeyboardFocusOffControls (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr
+                || dynamic_cast<juce::ComboBox*> (child) != nullptr)
+                child->setWantsKeyboardFocus (false);
+
+            keepKeyboardFocusOffControls (*child);
+        }
     }
 
     bool isRegularFile (const juce::String& path)
@@ -71,6 +100,11 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     processor->setTreeValue (JucePlugin_VersionString, versionKey, extraTag);
 
     addMouseListener (this, true);
+
+    // Nothing in the window is handed the keyboard focus; only a text box
+    // being edited takes it.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    keepKeyboardFocusOffControls (*this);
 }
 
 PluginEditor::~PluginEditor()
@@ -130,30 +164,56 @@ void PluginEditor::setupSettingsButton()
 }
 
 //==============================================================================
-void PluginEditor::resized()
+juce::Rectangle<int> PluginEditor::getPanelArea() const
 {
     const auto w = getWidth(), h = getHeight();
-    const auto fw = (float) w, fh = (float) h;
+    const auto ratio = (double) designRatio;
 
-    panel.setBounds (0, 0, w, h);
-    aboutBox.setBounds (0, (int) (fh * 0.25f), w, (int) (fh * 0.5f));
-    settingsButton.setBounds ((int) (fw * 213.0f / 240.0f), (int) (fh * 2.5f / 689.0f),
+    // A size of the panel's shape up to rounding, as the resize constraint
+    // gives it, is used whole.
+    if (juce::roundToInt (h * ratio) == w || juce::roundToInt (w / ratio) == h)
+        return getLocalBounds();
+
+    if (w > h * ratio)
+    {
+        const auto panelWidth = juce::jmin (w, juce::roundToInt (h * ratio));
+        return { (w - panelWidth) / 2, 0, panelWidth, h };
+    }
+
+    const auto panelHeight = juce::jmin (h, juce::roundToInt (w / ratio));
+    return { 0, (h - panelHeight) / 2, w, panelHeight };
+}
+
+void PluginEditor::resized()
+{
+    // A host may set any size without asking first; everything is laid out
+    // in the panel's area and the rest is margin.
+    const auto area = getPanelArea();
+    const auto fw = (float) area.getWidth(), fh = (float) area.getHeight();
+    const auto x = area.getX(), y = area.getY();
+
+    panel.setBounds (area);
+    aboutBox.setBounds (x, y + (int) (fh * 0.25f), area.getWidth(), (int) (fh * 0.5f));
+    settingsButton.setBounds (x + (int) (fw * 213.0f / 240.0f), y + (int) (fh * 2.5f / 689.0f),
                               (int) (fw * 23.0f / 240.0f), (int) (fh * 19.0f / 689.0f));
     settingsButtonLook.setSizes ((float) settingsButton.getWidth(), (float) settingsButton.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    const auto area = getLocalBounds().toFloat();
-
     if (aboutShown == 0)
     {
-        g.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
+        const auto area = getPanelArea();
+
+        if (area != getLocalBounds())
+            g.fillAll (marginColour);
+
+        g.drawImage (background, area.toFloat(), juce::RectanglePlacement::stretchToFit);
     }
     else
     {
         if (aboutBackdrop.isValid())
-            g.drawImage (aboutBackdrop, area, juce::RectanglePlacement::stretchToFit);
+            g.drawImage (aboutBackdrop, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
         g.setColour (aboutVeilColour);
         g.setOpacity (0.2f);
@@ -166,8 +226,7 @@ void PluginEditor::paint (juce::Graphics& g)
     {
         panel.syncSteppedFrequencies();
         panel.presetBar.refreshRequested = 0;
-        processor->setTreeValue (getWidth(), widthKey, extraTag);
-        processor->setTreeValue (getHeight(), heightKey, extraTag);
+        panel.storeEditorSize();
 
         const auto peak = (int) processor->getTreeValue (ioMeterModeKey, extraTag) != 0;
         panel.meterModeInButton.setToggleState (peak, juce::sendNotification);
@@ -175,6 +234,11 @@ void PluginEditor::paint (juce::Graphics& g)
 
         panel.presetBar.storeRedDotState();
     }
+}
+
+std::unique_ptr<juce::ComponentTraverser> PluginEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<NoFocusTraverser>();
 }
 
 int PluginEditor::getControlParameterIndex (juce::Component& component)
@@ -296,7 +360,7 @@ void PluginEditor::handleSettingsMenuResult (int result)
         case japaneseGuideItem: openUserGuide (userGuideJa); break;
 
         case defaultSizeItem:
-            saveSizeAsDefault ((float) getWidth(), (float) getHeight());
+            saveSizeAsDefault ((float) panel.getWidth(), (float) panel.getHeight());
             panel.storeEditorSize();
             break;
 

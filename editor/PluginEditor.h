@@ -25,6 +25,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     int getControlParameterIndex (juce::Component&) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override {}
@@ -64,6 +65,9 @@ private:
     void initialiseUserGuidePaths();
     void initialiseBackgroundAndSize();
     void setupSettingsButton();
+    // Where the panel sits: the largest area of its 240 : 689 shape that fits
+    // the window, centred.
+    juce::Rectangle<int> getPanelArea() const;
     void setAboutVisible (bool shouldBeVisible);
     void openUserGuide (const juce::String& path);
     void showMissingFileWarning();
