@@ -425,6 +425,13 @@ void PluginGUI::sliderValueChanged (juce::Slider* slider)
 {
     for (auto* band : bandsFromLow())
     {
+        // The stepped slider follows the frequency wherever it comes from (its own
+        // drag, the host, a restored state or preset, the A/B switch), so that the
+        // next step is taken from the frequency the band has now. It only follows:
+        // a frequency between two steps is left where the host put it.
+        if (slider == &band->freqKnob)
+            band->stepFreqSlider.setValue ((double) nearestStep (*band, (int) band->freqKnob.getValue()), juce::dontSendNotification);
+
         if (slider == &band->stepFreqSlider && isDown (band->stepButton))
         {
             const auto index = juce::jlimit (0, band->steps.size() - 1, (int) band->stepFreqSlider.getValue());
