@@ -537,6 +537,14 @@ void PluginGUI::applyLabelSetting()
         &highPassLook, &tremorLook, &lowShelfFreqLook, &lowShelfGainLook, &highShelfFreqLook, &highShelfGainLook
     };
 
+    // A box that is being typed into stays until the edit ends (Return, Escape
+    // or a click elsewhere), so that Shift need not be held while typing; the
+    // boxes go at the first tick after that.
+    if (! show)
+        for (auto* look : looks)
+            if (look->isValueBoxBeingEdited())
+                return;
+
     for (auto* look : looks)
         look->setValueBoxShown (show);
 }

@@ -119,6 +119,11 @@ namespace LAFs
             applyValueBoxStyle (*slider);
     }
 
+    bool SliderLAF::isValueBoxBeingEdited() const
+    {
+        return valueBoxShown && valueBox != nullptr && valueBox->isBeingEdited();
+    }
+
     void SliderLAF::setSizes (float newWidth, float newHeight, float newDrawWidth, float newDrawHeight,
                               float newCentreX, float newCentreY)
     {
