@@ -254,9 +254,10 @@ bool PresetManagerGui::catchUpWithLoadedState()
     // A state that came from elsewhere (the host, the A/B switch) names its
     // own preset; the box follows it, so that it never shows, and Save never
     // writes, another preset than the one whose settings are loaded.
+    // While the list is open its items keep their ids; the box catches up once it has closed.
     const auto loaded = processor->statesLoaded.load();
 
-    if (loaded == statesSeen)
+    if (loaded == statesSeen || presetBox.isPopupActive())
         return false;
 
     statesSeen = loaded;

@@ -710,6 +710,9 @@ TEST_F (PresetBar, FollowsAStateRestoredByTheHostSoSaveWritesOnlyIntoThePresetIt
         EXPECT_EQ (b.presetBox.getSelectedId(), c.selectedId);
         EXPECT_EQ (gain(), 9.0f);
 
+        if (c.selectedId == 0 && c.stateName != nullptr)
+            TestSupport::saveScreenshot (b, "preset-bar-unlisted-name");
+
         for (const auto& name : listed)
             EXPECT_EQ (TestSupport::presetEntry (preset (name), paramTag, kv_q735_eq1gain_sldr).getFloatValue(),
                        c.written != nullptr && name == c.written ? 9.0f : gainOf (name)) << name;

@@ -79,7 +79,9 @@ TEST_F (ValueBoxEdit, ABoxBeingEditedStaysOpenUntilTheEditEndsWhateverShiftDoes)
         EXPECT_TRUE (look.valueBox->isBeingEdited());
         EXPECT_TRUE (panel.mixLook.valueBoxShown);
 
-        type ({ XK_3, XK_period, XK_5, c.ending });
+        type ({ XK_3, XK_period, XK_5 });
+        TestSupport::saveScreenshot (*editor, "value-box-typed-into");
+        type ({ c.ending });
         TestSupport::pumpMessages (100);
         EXPECT_FLOAT_EQ (parameter (kv_q735_eq1gain_sldr), c.expected);
 
