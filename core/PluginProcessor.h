@@ -100,6 +100,11 @@ public:
     juce::String presetFolder;
     juce::StringArray presetFiles;
     std::atomic<int> presetModified { 0 };
+
+    // How many states setStateInformation has taken in (from the host, the
+    // preset bar or the A/B switch); the preset bar notices by it a state
+    // that did not come through the bar.
+    std::atomic<juce::uint32> statesLoaded { 0 };
     juce::MemoryBlock stateSlotB;
     juce::MemoryBlock stateSlotA;
     int activeStateSlot = 0;

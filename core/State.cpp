@@ -186,6 +186,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const juce::ScopedLock sl (stateLock);
     parameterTree.replaceState (juce::ValueTree::fromXml (*xml));
+    ++statesLoaded;
 }
 
 float PluginProcessor::plainDefaultValue (const juce::AudioProcessorParameter& parameter)

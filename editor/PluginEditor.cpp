@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "../core/PluginProcessor.h"
 #include "../core/PresetFiles.h"
+#include "MissingFileWarning.h"
 
 #include <BinaryData.h>
 
@@ -410,26 +411,10 @@ void PluginEditor::launchDetached (const juce::StringArray& command)
 
 void PluginEditor::showMissingFileWarning()
 {
-    auto message = std::make_unique<juce::Label>();
-    message->setText ("File does not exist!", juce::dontSendNotification);
-    message->setJustificationType (juce::Justification::centred);
-    message->setColour (juce::Label::textColourId, juce::Colour (0xfff5f5f5));
-    message->setSize (300, 200);
-
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "WARNING";
-    options.dialogBackgroundColour = juce::Colour (0xff555555);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.useBottomRightCornerResizer = false;
-    options.componentToCentreAround = nullptr;
-    options.content.setOwned (message.release());
-
     if (auto* previous = warningDialog.getComponent())
         delete previous;
 
-    warningDialog = options.launchAsync();
+    warningDialog = launchMissingFileWarning();
 }
 
 void PluginEditor::saveSizeAsDefault (float width, float height)

@@ -425,6 +425,13 @@ void PluginGUI::sliderValueChanged (juce::Slider* slider)
 {
     for (auto* band : bandsFromLow())
     {
+        // The stepped slider follows the frequency wherever it comes from (its own
+        // drag, the host, a restored state or preset, the A/B switch), so that the
+        // next step is taken from the frequency the band has now. It only follows:
+        // a frequency between two steps is left where the host put it.
+        if (slider == &band->freqKnob)
+            band->stepFreqSlider.setValue ((double) nearestStep (*band, (int) band->freqKnob.getValue()), juce::dontSendNotification);
+
         if (slider == &band->stepFreqSlider && isDown (band->stepButton))
         {
             const auto index = juce::jlimit (0, band->steps.size() - 1, (int) band->stepFreqSlider.getValue());
@@ -529,6 +536,14 @@ void PluginGUI::applyLabelSetting()
         &hmb.freqLook, &hmb.gainLook, &lmb.freqLook, &lmb.gainLook, &lb.freqLook, &lb.gainLook,
         &highPassLook, &tremorLook, &lowShelfFreqLook, &lowShelfGainLook, &highShelfFreqLook, &highShelfGainLook
     };
+
+    // A box that is being typed into stays until the edit ends (Return, Escape
+    // or a click elsewhere), so that Shift need not be held while typing; the
+    // boxes go at the first tick after that.
+    if (! show)
+        for (auto* look : looks)
+            if (look->isValueBoxBeingEdited())
+                return;
 
     for (auto* look : looks)
         look->setValueBoxShown (show);

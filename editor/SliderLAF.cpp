@@ -131,6 +131,11 @@ namespace LAFs
             applyValueBoxStyle (*slider);
     }
 
+    bool SliderLAF::isValueBoxBeingEdited() const
+    {
+        return valueBoxShown && valueBox != nullptr && valueBox->isBeingEdited();
+    }
+
     void SliderLAF::setSizes (float newWidth, float newHeight, float newDrawWidth, float newDrawHeight,
                               float newCentreX, float newCentreY)
     {
