@@ -14,8 +14,9 @@ namespace
     constexpr int launchedViewerTimer = 1;
 
     // A stored size is accepted when its ratio is within 5 % of the design
-    // ratio; it is then held within the resize limits before it becomes a
-    // whole number of pixels.
+    // ratio. One too large for the screen shrinks by one factor, so that the
+    // window keeps its shape; it is then held within the resize limits before
+    // it becomes a whole number of pixels.
     juce::Point<int> restoredSize (const juce::var& storedWidth, const juce::var& storedHeight, juce::Point<int> maximum)
     {
         const auto w = (float) (double) storedWidth;
@@ -29,8 +30,26 @@ namespace
         if (! (ratio > designRatio * 0.95f && ratio < designRatio * 1.05f))
             return { designWidth, designHeight };
 
-        return { (int) juce::jlimit ((float) designWidth, (float) maximum.x, w),
-                 (int) juce::jlimit ((float) designHeight, (float) maximum.y, h) };
+        auto width = (double) w, height = (double) h;
+        const auto maxWidth = (double) maximum.x, maxHeight = (double) maximum.y;
+
+        if (width > maxWidth || height > maxHeight)
+        {
+            // The side that overshoots more sets the factor and lands on its maximum exactly.
+            if (width * maxHeight > height * maxWidth)
+            {
+                height = height * maxWidth / width;
+                width = maxWidth;
+            }
+            else
+            {
+                width = width * maxHeight / height;
+                height = maxHeight;
+            }
+        }
+
+        return { (int) juce::jlimit ((double) designWidth, maxWidth, width),
+                 (int) juce::jlimit ((double) designHeight, maxHeight, height) };
     }
 
     // The largest window: 90 % of the area that all displays offer, never
