@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "../core/PluginProcessor.h"
 #include "../core/PresetFiles.h"
+#include "../platform/Processes.h"
 
 #include <BinaryData.h>
 
@@ -10,8 +11,6 @@ namespace
 {
     constexpr int designWidth = 240, designHeight = 689;
     const float designRatio = (float) designWidth / (float) designHeight;
-
-    constexpr int launchedViewerTimer = 1;
 
     // A stored size is accepted when its ratio is within 5 % of the design
     // ratio. One too large for the screen shrinks by one factor, so that the
@@ -74,7 +73,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
       aboutBox (processorToUse),
       processor (&processorToUse)
 {
-    launchCommand = [this] (const juce::StringArray& command) { launchDetached (command); };
+    launchCommand = [] (const juce::StringArray& command) { Platform::startDetached (command); };
 
     auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::Lato_Medium_ttf, (size_t) BinaryData::Lato_Medium_ttfSize);
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (typeface);
@@ -207,18 +206,6 @@ int PluginEditor::getControlParameterIndex (juce::Component& component)
 //==============================================================================
 void PluginEditor::timerCallback (int timerID)
 {
-    if (timerID == launchedViewerTimer)
-    {
-        for (int i = launchedViewers.size(); --i >= 0;)
-            if (! launchedViewers.getUnchecked (i)->isRunning())   // reaps a finished child
-                launchedViewers.remove (i);
-
-        if (launchedViewers.isEmpty())
-            stopTimer (launchedViewerTimer);
-
-        return;
-    }
-
     if (timerID != 0 || aboutShown == aboutShownApplied)
         return;
 
@@ -350,17 +337,6 @@ void PluginEditor::openUserGuide (const juce::String& path)
         launchCommand ({ "xdg-open", path });
     else
         showMissingFileWarning();
-}
-
-void PluginEditor::launchDetached (const juce::StringArray& command)
-{
-    auto viewer = std::make_unique<juce::ChildProcess>();
-
-    if (viewer->start (command, 0))
-    {
-        launchedViewers.add (viewer.release());
-        startTimer (launchedViewerTimer, 1000);
-    }
 }
 
 void PluginEditor::showMissingFileWarning()
