@@ -44,6 +44,6 @@ TEST (HostTypedValues, ReadTheFormTheValueTextShowsAndIgnoreOtherTexts)
         ASSERT_NE (parameter, nullptr) << c.name;
 
         parameter->setValueNotifyingHost (parameter->getValueForText (c.typed));
-        EXPECT_EQ (parameter->getCurrentValueAsText(), c.shown) << c.name << " '" << c.typed << "'";
+        EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String (c.shown)) << c.name << " '" << c.typed << "'";
     }
 }
