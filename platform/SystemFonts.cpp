@@ -70,17 +70,20 @@ namespace Platform
     {
         // The system's font configuration library, loaded at run time as the
         // framework loads its system libraries: the module does not link it.
+        // The configuration is a private one, so that the one that the rest of
+        // the process may share is never touched; the library stays loaded,
+        // since others in the process may use it too.
         class FontConfiguration
         {
         public:
             FontConfiguration()
             {
-                library = dlopen ("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL);
+                void* library = dlopen ("libfontconfig.so.1", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
 
                 if (library == nullptr)
                     return;
 
-                const auto find = [this] (auto& function, const char* name)
+                const auto find = [library] (auto& function, const char* name)
                 {
                     function = reinterpret_cast<std::remove_reference_t<decltype (function)>> (dlsym (library, name));
                     return function != nullptr;
@@ -96,13 +99,20 @@ namespace Platform
                          && find (charSetAddChar, "FcCharSetAddChar")
                          && find (configSubstitute, "FcConfigSubstitute")
                          && find (defaultSubstitute, "FcDefaultSubstitute")
-                         && find (fontMatch, "FcFontMatch");
+                         && find (fontMatch, "FcFontMatch")
+                         && find (loadConfiguration, "FcInitLoadConfigAndFonts")
+                         && find (destroyConfiguration, "FcConfigDestroy");
+
+                if (available)
+                    configuration = loadConfiguration();
+
+                available = configuration != nullptr;
             }
 
             ~FontConfiguration()
             {
-                if (library != nullptr)
-                    dlclose (library);
+                if (configuration != nullptr)
+                    destroyConfiguration (configuration);
             }
 
             juce::StringArray sansSerifFamiliesFor (const juce::String& text)
@@ -125,12 +135,12 @@ namespace Platform
 
                 patternAddString (pattern, "family", reinterpret_cast<const unsigned char*> ("sans-serif"));
                 patternAddCharSet (pattern, "charset", characters);
-                configSubstitute (nullptr, pattern, matchPattern);
+                configSubstitute (configuration, pattern, matchPattern);
                 defaultSubstitute (pattern);
 
                 int result = 0;
 
-                if (auto* match = fontMatch (nullptr, pattern, &result))
+                if (auto* match = fontMatch (configuration, pattern, &result))
                 {
                     unsigned char* family = nullptr;
 
@@ -148,8 +158,8 @@ namespace Platform
         private:
             static constexpr int matchPattern = 0, resultMatch = 0;
 
-            void* library = nullptr;
             bool available = false;
+            void* configuration = nullptr;
 
             void* (*patternCreate)() = nullptr;
             void (*patternDestroy) (void*) = nullptr;
@@ -162,13 +172,15 @@ namespace Platform
             int (*configSubstitute) (void*, void*, int) = nullptr;
             void (*defaultSubstitute) (void*) = nullptr;
             void* (*fontMatch) (void*, void*, int*) = nullptr;
+            void* (*loadConfiguration)() = nullptr;
+            void (*destroyConfiguration) (void*) = nullptr;
         };
     }
 
     juce::StringArray sansSerifFamiliesFor (const juce::String& text)
     {
-        static FontConfiguration configuration;
-        return configuration.sansSerifFamiliesFor (text);
+        static FontConfiguration fontConfiguration;
+        return fontConfiguration.sansSerifFamiliesFor (text);
     }
    #else
     struct GlyphCoverage::Face {};
