@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -125,7 +126,7 @@ private:
                             const juce::String& id, juce::String name, std::atomic<float>& mirror,
                             float minimum, float maximum, float interval, float skew,
                             std::function<juce::String (float, int)> valueToText,
-                            std::function<float (const juce::String&)> textToValue);
+                            std::function<std::optional<float> (const juce::String&)> textToValue);
 
     // Preparation
     void prepareAll (double sampleRate, int maximumBlockSize);

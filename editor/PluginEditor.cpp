@@ -2,6 +2,7 @@
 #include "../core/PluginProcessor.h"
 #include "../core/PresetFiles.h"
 #include "MissingFileWarning.h"
+#include "../platform/Processes.h"
 
 #include <BinaryData.h>
 
@@ -12,14 +13,13 @@ namespace
     constexpr int designWidth = 240, designHeight = 689;
     const float designRatio = (float) designWidth / (float) designHeight;
 
-    constexpr int launchedViewerTimer = 1;
-
     // Fills the window around the panel when the host gives it another shape.
     const juce::Colour marginColour { 0xff202226 };
 
     // A stored size is accepted when its ratio is within 5 % of the design
-    // ratio; it is then held within the resize limits before it becomes a
-    // whole number of pixels.
+    // ratio. One too large for the screen shrinks by one factor, so that the
+    // window keeps its shape; it is then held within the resize limits before
+    // it becomes a whole number of pixels.
     juce::Point<int> restoredSize (const juce::var& storedWidth, const juce::var& storedHeight, juce::Point<int> maximum)
     {
         const auto w = (float) (double) storedWidth;
@@ -33,8 +33,26 @@ namespace
         if (! (ratio > designRatio * 0.95f && ratio < designRatio * 1.05f))
             return { designWidth, designHeight };
 
-        return { (int) juce::jlimit ((float) designWidth, (float) maximum.x, w),
-                 (int) juce::jlimit ((float) designHeight, (float) maximum.y, h) };
+        auto width = (double) w, height = (double) h;
+        const auto maxWidth = (double) maximum.x, maxHeight = (double) maximum.y;
+
+        if (width > maxWidth || height > maxHeight)
+        {
+            // The side that overshoots more sets the factor and lands on its maximum exactly.
+            if (width * maxHeight > height * maxWidth)
+            {
+                height = height * maxWidth / width;
+                width = maxWidth;
+            }
+            else
+            {
+                width = width * maxHeight / height;
+                height = maxHeight;
+            }
+        }
+
+        return { (int) juce::jlimit ((double) designWidth, maxWidth, width),
+                 (int) juce::jlimit ((double) designHeight, maxHeight, height) };
     }
 
     // The largest window: 90 % of the area that all displays offer, never
@@ -85,7 +103,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
       aboutBox (processorToUse),
       processor (&processorToUse)
 {
-    launchCommand = [this] (const juce::StringArray& command) { launchDetached (command); };
+    launchCommand = [] (const juce::StringArray& command) { Platform::startDetached (command); };
 
     auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::Lato_Medium_ttf, (size_t) BinaryData::Lato_Medium_ttfSize);
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (typeface);
@@ -253,18 +271,6 @@ int PluginEditor::getControlParameterIndex (juce::Component& component)
 //==============================================================================
 void PluginEditor::timerCallback (int timerID)
 {
-    if (timerID == launchedViewerTimer)
-    {
-        for (int i = launchedViewers.size(); --i >= 0;)
-            if (! launchedViewers.getUnchecked (i)->isRunning())   // reaps a finished child
-                launchedViewers.remove (i);
-
-        if (launchedViewers.isEmpty())
-            stopTimer (launchedViewerTimer);
-
-        return;
-    }
-
     if (timerID != 0 || aboutShown == aboutShownApplied)
         return;
 
@@ -396,17 +402,6 @@ void PluginEditor::openUserGuide (const juce::String& path)
         launchCommand ({ "xdg-open", path });
     else
         showMissingFileWarning();
-}
-
-void PluginEditor::launchDetached (const juce::StringArray& command)
-{
-    auto viewer = std::make_unique<juce::ChildProcess>();
-
-    if (viewer->start (command, 0))
-    {
-        launchedViewers.add (viewer.release());
-        startTimer (launchedViewerTimer, 1000);
-    }
 }
 
 void PluginEditor::showMissingFileWarning()

@@ -72,7 +72,6 @@ private:
     void openUserGuide (const juce::String& path);
     void showMissingFileWarning();
     void saveSizeAsDefault (float width, float height);
-    void launchDetached (const juce::StringArray& command);
 
     // The menu icon; it falls back to off shortly after each click.
     LAFs::ButtonLAF settingsButtonLook { 18, false, true };
@@ -107,9 +106,6 @@ private:
     PluginProcessor* processor;
 
     juce::Component::SafePointer<juce::Component> warningDialog;
-
-    // Viewers started for the user guides, reaped once they have finished.
-    juce::OwnedArray<juce::ChildProcess> launchedViewers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

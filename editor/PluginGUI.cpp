@@ -576,15 +576,22 @@ void PluginGUI::timerCallback (int timerID)
 
     // Holding Ctrl and Alt takes the sections under the pointer out of the
     // processing; letting go of either key brings every one of them back. The
-    // keys are read once per tick: on Linux each read asks the X server.
+    // keys are read once per tick: on Linux each read asks the X server. They
+    // and the pointer are the whole desktop's, so only a pointer that lies in
+    // this window, where nothing covers it, counts, and only while the panel shows.
     const auto keys = input.modifierKeys();
 
     if (keys.isCtrlDown() && keys.isAltDown())
     {
-        const auto pointer = getLocalPoint (nullptr, input.pointerPosition());
+        const auto screenPointer = input.pointerPosition();
 
-        for (const auto& section : sections())
-            disableHoveredStages (section, pointer);
+        if (isShowing() && input.windowShownAt (*this, screenPointer))
+        {
+            const auto pointer = getLocalPoint (nullptr, screenPointer);
+
+            for (const auto& section : sections())
+                disableHoveredStages (section, pointer);
+        }
     }
     else
     {
