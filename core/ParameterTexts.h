@@ -3,6 +3,7 @@
 
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <optional>
 
 namespace ParameterTexts
 {
@@ -24,6 +25,23 @@ namespace ParameterTexts
     // Band gain: two decimals while the band's Step SW is off, else one.
     juce::String bandGainText (float value, const std::atomic<float>& stepSwitch);
 
-    // The number a text begins with (after white space), 0 when there is none.
-    float parseLeadingNumber (const juce::String& text);
+    // Text-to-value, one reader for each kind of value text. A reader takes
+    // what its kind shows (with or without a space before a unit, in any
+    // letter case) and plain numbers, whatever the process locale. It gives
+    // nothing for a text that names no value; the parameter keeps its value.
+    using TextReader = std::optional<float> (*) (const juce::String&);
+
+    std::optional<float> readNumber (const juce::String& text);        // "0.25"
+    std::optional<float> readDecibels (const juce::String& text);      // "-3.5", "6.5dB"
+    std::optional<float> readFrequency (const juce::String& text);     // "420", "1.5K", "12 kHz", "800Hz"
+    std::optional<float> readMix (const juce::String& text);           // "50", "50%", "50 %D"
+    std::optional<float> readOnOff (const juce::String& text);         // "ON", "OFF"
+    std::optional<float> readShelfSwitch (const juce::String& text);   // "HS ON", "HS OFF"
+    std::optional<float> readBandType (const juce::String& text);      // "Punchx1", "Punchx2", "Peak"
+    std::optional<float> readHpfPosition (const juce::String& text);   // "Pre Hammer", "Post Hammer"
+
+    // The high-pass and low-pass positions: a label of their table ("OFF",
+    // "3.5K"), or else the position whose label lies nearest a frequency.
+    std::optional<float> readHpFrequency (const juce::String& text);
+    std::optional<float> readLpFrequency (const juce::String& text);
 }

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -100,6 +101,11 @@ public:
     juce::String presetFolder;
     juce::StringArray presetFiles;
     std::atomic<int> presetModified { 0 };
+
+    // How many states setStateInformation has taken in (from the host, the
+    // preset bar or the A/B switch); the preset bar notices by it a state
+    // that did not come through the bar.
+    std::atomic<juce::uint32> statesLoaded { 0 };
     juce::MemoryBlock stateSlotB;
     juce::MemoryBlock stateSlotA;
     int activeStateSlot = 0;
@@ -120,7 +126,7 @@ private:
                             const juce::String& id, juce::String name, std::atomic<float>& mirror,
                             float minimum, float maximum, float interval, float skew,
                             std::function<juce::String (float, int)> valueToText,
-                            std::function<float (const juce::String&)> textToValue);
+                            std::function<std::optional<float> (const juce::String&)> textToValue);
 
     // Preparation
     void prepareAll (double sampleRate, int maximumBlockSize);

@@ -169,6 +169,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     const juce::ScopedLock sl (stateLock);
     takeStoredNumbersSafely (*xml);
     parameterTree.replaceState (juce::ValueTree::fromXml (*xml));
+    ++statesLoaded;
 }
 
 void PluginProcessor::takeStoredNumbersSafely (juce::XmlElement& root) const

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 class ComboBoxLAF : public juce::LookAndFeel_V4
 {
 public:
@@ -22,6 +24,14 @@ public:
 
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
+    // The box's text is a preset name: drawn in the font that fontForName chooses.
+    juce::Font getLabelFont (juce::Label&) override;
+
+    // The font for a preset name: the given one (the embedded typeface),
+    // unless that lacks a character of the name; then the system's default
+    // sans-serif font for the name's characters, at the same size.
+    juce::Font fontForName (const juce::String& name, const juce::Font& font);
+
     // Set once a popup row has been drawn (and by the bar's previous and next buttons); never cleared.
     int listShown = 0;
 
@@ -32,6 +42,9 @@ public:
     static constexpr int maximumColumns = 9;
 
 private:
+    // The system's family for each name that needed one, as first found.
+    std::map<juce::String, juce::String> systemFamilies;
+
     void drawItemContent (juce::Graphics&, const juce::Rectangle<int>& area, bool isActive, bool isHighlighted,
                           bool isTicked, bool hasSubMenu, const juce::String& text,
                           const juce::String& shortcutKeyText, const juce::Drawable* icon);

@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
 #include "../core/PluginProcessor.h"
 #include "../core/PresetFiles.h"
+#include "MissingFileWarning.h"
+#include "../platform/Processes.h"
 
 #include <BinaryData.h>
 
@@ -11,11 +13,13 @@ namespace
     constexpr int designWidth = 240, designHeight = 689;
     const float designRatio = (float) designWidth / (float) designHeight;
 
-    constexpr int launchedViewerTimer = 1;
+    // Fills the window around the panel when the host gives it another shape.
+    const juce::Colour marginColour { 0xff202226 };
 
     // A stored size is accepted when its ratio is within 5 % of the design
-    // ratio; it is then held within the resize limits before it becomes a
-    // whole number of pixels.
+    // ratio. One too large for the screen shrinks by one factor, so that the
+    // window keeps its shape; it is then held within the resize limits before
+    // it becomes a whole number of pixels.
     juce::Point<int> restoredSize (const juce::var& storedWidth, const juce::var& storedHeight, juce::Point<int> maximum)
     {
         const auto w = (float) (double) storedWidth;
@@ -29,8 +33,26 @@ namespace
         if (! (ratio > designRatio * 0.95f && ratio < designRatio * 1.05f))
             return { designWidth, designHeight };
 
-        return { (int) juce::jlimit ((float) designWidth, (float) maximum.x, w),
-                 (int) juce::jlimit ((float) designHeight, (float) maximum.y, h) };
+        auto width = (double) w, height = (double) h;
+        const auto maxWidth = (double) maximum.x, maxHeight = (double) maximum.y;
+
+        if (width > maxWidth || height > maxHeight)
+        {
+            // The side that overshoots more sets the factor and lands on its maximum exactly.
+            if (width * maxHeight > height * maxWidth)
+            {
+                height = height * maxWidth / width;
+                width = maxWidth;
+            }
+            else
+            {
+                width = width * maxHeight / height;
+                height = maxHeight;
+            }
+        }
+
+        return { (int) juce::jlimit ((double) designWidth, maxWidth, width),
+                 (int) juce::jlimit ((double) designHeight, maxHeight, height) };
     }
 
     // The largest window: 90 % of the area that all displays offer, never
@@ -40,6 +62,32 @@ namespace
         const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
         return { juce::jmax (designWidth, (int) ((float) area.getWidth() * 0.9f)),
                  juce::jmax (designHeight, (int) ((float) area.getHeight() * 0.9f)) };
+    }
+
+    // Offers no component to hand the keyboard focus to, when a click lands
+    // on something that does not take it, the window becomes active or Tab is
+    // pressed.
+    struct NoFocusTraverser : juce::ComponentTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component*) override     { return nullptr; }
+        juce::Component* getNextComponent (juce::Component*) override        { return nullptr; }
+        juce::Component* getPreviousComponent (juce::Component*) override    { return nullptr; }
+        std::vector<juce::Component*> getAllComponents (juce::Component*) override   { return {}; }
+    };
+
+    // No button, switch, knob or list box takes the keyboard focus: a key
+    // pressed in the window would press whichever had it (Return on the save
+    // button writes over the selected preset). Text being edited still takes it.
+    void keepKeyboardFocusOffControls (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr
+                || dynamic_cast<juce::ComboBox*> (child) != nullptr)
+                child->setWantsKeyboardFocus (false);
+
+            keepKeyboardFocusOffControls (*child);
+        }
     }
 
     bool isRegularFile (const juce::String& path)
@@ -55,7 +103,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
       aboutBox (processorToUse),
       processor (&processorToUse)
 {
-    launchCommand = [this] (const juce::StringArray& command) { launchDetached (command); };
+    launchCommand = [] (const juce::StringArray& command) { Platform::startDetached (command); };
 
     auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::Lato_Medium_ttf, (size_t) BinaryData::Lato_Medium_ttfSize);
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (typeface);
@@ -71,6 +119,11 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     processor->setTreeValue (JucePlugin_VersionString, versionKey, extraTag);
 
     addMouseListener (this, true);
+
+    // Nothing in the window is handed the keyboard focus; only a text box
+    // being edited takes it.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    keepKeyboardFocusOffControls (*this);
 }
 
 PluginEditor::~PluginEditor()
@@ -130,30 +183,56 @@ void PluginEditor::setupSettingsButton()
 }
 
 //==============================================================================
-void PluginEditor::resized()
+juce::Rectangle<int> PluginEditor::getPanelArea() const
 {
     const auto w = getWidth(), h = getHeight();
-    const auto fw = (float) w, fh = (float) h;
+    const auto ratio = (double) designRatio;
 
-    panel.setBounds (0, 0, w, h);
-    aboutBox.setBounds (0, (int) (fh * 0.25f), w, (int) (fh * 0.5f));
-    settingsButton.setBounds ((int) (fw * 213.0f / 240.0f), (int) (fh * 2.5f / 689.0f),
+    // A size of the panel's shape up to rounding, as the resize constraint
+    // gives it, is used whole.
+    if (juce::roundToInt (h * ratio) == w || juce::roundToInt (w / ratio) == h)
+        return getLocalBounds();
+
+    if (w > h * ratio)
+    {
+        const auto panelWidth = juce::jmin (w, juce::roundToInt (h * ratio));
+        return { (w - panelWidth) / 2, 0, panelWidth, h };
+    }
+
+    const auto panelHeight = juce::jmin (h, juce::roundToInt (w / ratio));
+    return { 0, (h - panelHeight) / 2, w, panelHeight };
+}
+
+void PluginEditor::resized()
+{
+    // A host may set any size without asking first; everything is laid out
+    // in the panel's area and the rest is margin.
+    const auto area = getPanelArea();
+    const auto fw = (float) area.getWidth(), fh = (float) area.getHeight();
+    const auto x = area.getX(), y = area.getY();
+
+    panel.setBounds (area);
+    aboutBox.setBounds (x, y + (int) (fh * 0.25f), area.getWidth(), (int) (fh * 0.5f));
+    settingsButton.setBounds (x + (int) (fw * 213.0f / 240.0f), y + (int) (fh * 2.5f / 689.0f),
                               (int) (fw * 23.0f / 240.0f), (int) (fh * 19.0f / 689.0f));
     settingsButtonLook.setSizes ((float) settingsButton.getWidth(), (float) settingsButton.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    const auto area = getLocalBounds().toFloat();
-
     if (aboutShown == 0)
     {
-        g.drawImage (background, area, juce::RectanglePlacement::stretchToFit);
+        const auto area = getPanelArea();
+
+        if (area != getLocalBounds())
+            g.fillAll (marginColour);
+
+        g.drawImage (background, area.toFloat(), juce::RectanglePlacement::stretchToFit);
     }
     else
     {
         if (aboutBackdrop.isValid())
-            g.drawImage (aboutBackdrop, area, juce::RectanglePlacement::stretchToFit);
+            g.drawImage (aboutBackdrop, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 
         g.setColour (aboutVeilColour);
         g.setOpacity (0.2f);
@@ -166,8 +245,7 @@ void PluginEditor::paint (juce::Graphics& g)
     {
         panel.syncSteppedFrequencies();
         panel.presetBar.refreshRequested = 0;
-        processor->setTreeValue (getWidth(), widthKey, extraTag);
-        processor->setTreeValue (getHeight(), heightKey, extraTag);
+        panel.storeEditorSize();
 
         const auto peak = (int) processor->getTreeValue (ioMeterModeKey, extraTag) != 0;
         panel.meterModeInButton.setToggleState (peak, juce::sendNotification);
@@ -175,6 +253,11 @@ void PluginEditor::paint (juce::Graphics& g)
 
         panel.presetBar.storeRedDotState();
     }
+}
+
+std::unique_ptr<juce::ComponentTraverser> PluginEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<NoFocusTraverser>();
 }
 
 int PluginEditor::getControlParameterIndex (juce::Component& component)
@@ -188,18 +271,6 @@ int PluginEditor::getControlParameterIndex (juce::Component& component)
 //==============================================================================
 void PluginEditor::timerCallback (int timerID)
 {
-    if (timerID == launchedViewerTimer)
-    {
-        for (int i = launchedViewers.size(); --i >= 0;)
-            if (! launchedViewers.getUnchecked (i)->isRunning())   // reaps a finished child
-                launchedViewers.remove (i);
-
-        if (launchedViewers.isEmpty())
-            stopTimer (launchedViewerTimer);
-
-        return;
-    }
-
     if (timerID != 0 || aboutShown == aboutShownApplied)
         return;
 
@@ -296,7 +367,7 @@ void PluginEditor::handleSettingsMenuResult (int result)
         case japaneseGuideItem: openUserGuide (userGuideJa); break;
 
         case defaultSizeItem:
-            saveSizeAsDefault ((float) getWidth(), (float) getHeight());
+            saveSizeAsDefault ((float) panel.getWidth(), (float) panel.getHeight());
             panel.storeEditorSize();
             break;
 
@@ -333,39 +404,12 @@ void PluginEditor::openUserGuide (const juce::String& path)
         showMissingFileWarning();
 }
 
-void PluginEditor::launchDetached (const juce::StringArray& command)
-{
-    auto viewer = std::make_unique<juce::ChildProcess>();
-
-    if (viewer->start (command, 0))
-    {
-        launchedViewers.add (viewer.release());
-        startTimer (launchedViewerTimer, 1000);
-    }
-}
-
 void PluginEditor::showMissingFileWarning()
 {
-    auto message = std::make_unique<juce::Label>();
-    message->setText ("File does not exist!", juce::dontSendNotification);
-    message->setJustificationType (juce::Justification::centred);
-    message->setColour (juce::Label::textColourId, juce::Colour (0xfff5f5f5));
-    message->setSize (300, 200);
-
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "WARNING";
-    options.dialogBackgroundColour = juce::Colour (0xff555555);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.useBottomRightCornerResizer = false;
-    options.componentToCentreAround = nullptr;
-    options.content.setOwned (message.release());
-
     if (auto* previous = warningDialog.getComponent())
         delete previous;
 
-    warningDialog = options.launchAsync();
+    warningDialog = launchMissingFileWarning();
 }
 
 void PluginEditor::saveSizeAsDefault (float width, float height)

@@ -25,6 +25,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     int getControlParameterIndex (juce::Component&) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override {}
@@ -64,11 +65,13 @@ private:
     void initialiseUserGuidePaths();
     void initialiseBackgroundAndSize();
     void setupSettingsButton();
+    // Where the panel sits: the largest area of its 240 : 689 shape that fits
+    // the window, centred.
+    juce::Rectangle<int> getPanelArea() const;
     void setAboutVisible (bool shouldBeVisible);
     void openUserGuide (const juce::String& path);
     void showMissingFileWarning();
     void saveSizeAsDefault (float width, float height);
-    void launchDetached (const juce::StringArray& command);
 
     // The menu icon; it falls back to off shortly after each click.
     LAFs::ButtonLAF settingsButtonLook { 18, false, true };
@@ -103,9 +106,6 @@ private:
     PluginProcessor* processor;
 
     juce::Component::SafePointer<juce::Component> warningDialog;
-
-    // Viewers started for the user guides, reaped once they have finished.
-    juce::OwnedArray<juce::ChildProcess> launchedViewers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

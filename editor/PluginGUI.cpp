@@ -425,6 +425,13 @@ void PluginGUI::sliderValueChanged (juce::Slider* slider)
 {
     for (auto* band : bandsFromLow())
     {
+        // The stepped slider follows the frequency wherever it comes from (its own
+        // drag, the host, a restored state or preset, the A/B switch), so that the
+        // next step is taken from the frequency the band has now. It only follows:
+        // a frequency between two steps is left where the host put it.
+        if (slider == &band->freqKnob)
+            band->stepFreqSlider.setValue ((double) nearestStep (*band, (int) band->freqKnob.getValue()), juce::dontSendNotification);
+
         if (slider == &band->stepFreqSlider && isDown (band->stepButton))
         {
             const auto index = juce::jlimit (0, band->steps.size() - 1, (int) band->stepFreqSlider.getValue());
@@ -530,6 +537,14 @@ void PluginGUI::applyLabelSetting()
         &highPassLook, &tremorLook, &lowShelfFreqLook, &lowShelfGainLook, &highShelfFreqLook, &highShelfGainLook
     };
 
+    // A box that is being typed into stays until the edit ends (Return, Escape
+    // or a click elsewhere), so that Shift need not be held while typing; the
+    // boxes go at the first tick after that.
+    if (! show)
+        for (auto* look : looks)
+            if (look->isValueBoxBeingEdited())
+                return;
+
     for (auto* look : looks)
         look->setValueBoxShown (show);
 }
@@ -561,15 +576,22 @@ void PluginGUI::timerCallback (int timerID)
 
     // Holding Ctrl and Alt takes the sections under the pointer out of the
     // processing; letting go of either key brings every one of them back. The
-    // keys are read once per tick: on Linux each read asks the X server.
+    // keys are read once per tick: on Linux each read asks the X server. They
+    // and the pointer are the whole desktop's, so only a pointer that lies in
+    // this window, where nothing covers it, counts, and only while the panel shows.
     const auto keys = input.modifierKeys();
 
     if (keys.isCtrlDown() && keys.isAltDown())
     {
-        const auto pointer = getLocalPoint (nullptr, input.pointerPosition());
+        const auto screenPointer = input.pointerPosition();
 
-        for (const auto& section : sections())
-            disableHoveredStages (section, pointer);
+        if (isShowing() && input.windowShownAt (*this, screenPointer))
+        {
+            const auto pointer = getLocalPoint (nullptr, screenPointer);
+
+            for (const auto& section : sections())
+                disableHoveredStages (section, pointer);
+        }
     }
     else
     {

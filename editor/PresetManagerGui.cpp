@@ -1,6 +1,8 @@
 #include "PresetManagerGui.h"
 #include "../core/PluginProcessor.h"
 #include "../core/PresetFiles.h"
+#include "../core/SharedSettings.h"
+#include "MissingFileWarning.h"
 
 namespace
 {
@@ -52,6 +54,7 @@ PresetManagerGui::PresetManagerGui (PluginProcessor& processorToUse)
     addAndMakeVisible (presetBox);
 
     refreshPresetList();
+    statesSeen = processor->statesLoaded.load();
 
     startTimer (redDotTimer, 500);
     startTimer (processorTimerStart, 1000);
@@ -64,8 +67,8 @@ PresetManagerGui::~PresetManagerGui()
     presetBox.setLookAndFeel (nullptr);
     processor->stopPresetModifiedTimer();
 
-    if (auto* alert = saveAlert.getComponent())
-        delete alert;
+    for (auto* window : { saveAlert.getComponent(), missingFileWarning.getComponent() })
+        delete window;
 }
 
 void PresetManagerGui::setupButton (juce::ToggleButton& button, LAFs::ButtonLAF& look)
@@ -115,6 +118,7 @@ void PresetManagerGui::timerCallback (int timerID)
     if (timerID == redDotTimer)
     {
         repaint (0, 0, (int) ((float) saveAsButton.getWidth() * 0.25f), (int) ((float) saveAsButton.getHeight() / 3.0f));
+        catchUpWithLoadedState();
     }
     else if (timerID == processorTimerStart)
     {
@@ -176,6 +180,9 @@ void PresetManagerGui::attachReselection()
 //==============================================================================
 void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
 {
+    if (showingLoadedPreset)
+        return;
+
     // The item with id i + 1 shows entry i of the list as it was built.
     const auto index = presetBox.getSelectedId() - 1;
 
@@ -188,9 +195,15 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
 void PresetManagerGui::loadPreset (int index)
 {
     juce::MemoryBlock data;
+    const juce::File file (presetPaths[index]);
 
-    if (! juce::File (presetPaths[index]).loadFileAsData (data))
+    if (! file.loadFileAsData (data))
+    {
+        if (! file.existsAsFile())
+            presetFileMissing();
+
         return;
+    }
 
     processor->setTreeValue (index, presetIndexKey, extraTag);
 
@@ -200,6 +213,7 @@ void PresetManagerGui::loadPreset (int index)
         processor->parameterMirror.bypass.store (1.0f);
         processor->setTreeValue (0, versionKey, extraTag);
         processor->setStateInformation (data.getData(), (int) data.getSize());
+        statesSeen = processor->statesLoaded.load();
         storeRedDotState();
         refreshRequested = 1;
         processor->prepareToPlay (processor->preparedSampleRate, processor->preparedBlockSize);
@@ -218,9 +232,79 @@ void PresetManagerGui::loadPreset (int index)
     }
 }
 
+void PresetManagerGui::presetFileMissing()
+{
+    // Deleted since the list was built. Nothing is loaded; a choice the user
+    // made is told why, the list drops the file, and the box goes back to the
+    // preset whose settings are loaded, so that Save does not re-create the file.
+    if (comboLook.listShown != 0)
+    {
+        if (auto* previous = missingFileWarning.getComponent())
+            delete previous;
+
+        missingFileWarning = launchMissingFileWarning();
+    }
+
+    relistPresets();
+    showLoadedPresetName();
+}
+
+bool PresetManagerGui::catchUpWithLoadedState()
+{
+    // A state that came from elsewhere (the host, the A/B switch) names its
+    // own preset; the box follows it, so that it never shows, and Save never
+    // writes, another preset than the one whose settings are loaded.
+    // While the list is open its items keep their ids; the box catches up once it has closed.
+    const auto loaded = processor->statesLoaded.load();
+
+    if (loaded == statesSeen || presetBox.isPopupActive())
+        return false;
+
+    statesSeen = loaded;
+    relistPresets();
+    showLoadedPresetName();
+    return true;
+}
+
+void PresetManagerGui::relistPresets()
+{
+    const auto paths = listedPresets (processor->presetFolder);
+
+    if (paths == presetPaths)
+        return;
+
+    presetBox.clear (juce::dontSendNotification);
+    addPresetItems (paths);
+    presetPaths = paths;
+}
+
+void PresetManagerGui::showLoadedPresetName()
+{
+    // The listed preset of that name is selected; a name without a file is
+    // shown with nothing selected, and a state without a name shows nothing.
+    const auto name = readPresetName();
+    const auto named = name != "Empty" && ! name.equalsIgnoreCase ("false");
+
+    // Sent at once, and passed over, so that a change still on its way (from
+    // the previous and next buttons) arrives now and loads nothing either.
+    const juce::ScopedValueSetter<bool> showing (showingLoadedPreset, true);
+    presetBox.setText (named ? name : juce::String(), juce::sendNotificationSync);
+    attachReselection();
+}
+
 //==============================================================================
 void PresetManagerGui::buttonClicked (juce::Button* button)
 {
+    // The box first catches up with a state loaded since the last tick; Save
+    // then writes only when the box still names what the user saw it name.
+    const auto shown = presetBox.getText();
+
+    if (catchUpWithLoadedState() && button == &saveButton && presetBox.getText() != shown)
+    {
+        repaint();
+        return;
+    }
+
     if (button == &saveButton)
     {
         saveSelectedPreset();
@@ -271,6 +355,7 @@ bool PresetManagerGui::writePresetFile (const juce::File& file, const juce::Stri
 {
     juce::MemoryBlock blob;
     processor->getPresetState (name, blob);
+    SharedSettings::keepThoseOfDefaultPreset (file, blob);
 
     if (! PresetFiles::replaceFileSafely (file, blob))
     {
@@ -346,7 +431,9 @@ void PresetManagerGui::onSaveAsChosen (const juce::File& chosen)
     // Names beginning with a dot are the folder's temporary files: never listed, and deleted when stale.
     if (name.isEmpty() || name.startsWithChar ('.'))
     {
-        showSaveError();
+        openAlert ("Error whilst saving",
+                   "A preset's name cannot begin with \".\": the preset folder keeps its temporary files under such names.",
+                   {}, nullptr);
         return;
     }
 
@@ -382,6 +469,8 @@ void PresetManagerGui::saveAs (const juce::File& file, const juce::String& name)
 
         if (juce::File (presetPaths[i]).loadFileAsData (data))
             processor->setStateInformation (data.getData(), (int) data.getSize());
+
+        statesSeen = processor->statesLoaded.load();
 
         processor->setTreeValue (i, presetIndexKey, extraTag);
         presetBox.setSelectedId (i + 1, juce::sendNotificationAsync);

@@ -34,8 +34,9 @@ public:
     // Loads the selected preset (only stores its index until the list has been shown).
     void comboBoxChanged (juce::ComboBox*) override;
 
-    // Timer 0 repaints the red dot's corner; timer 3 starts the processor's
-    // preset-modified timer once, a second after construction.
+    // Timer 0 repaints the red dot's corner and catches up with a state loaded
+    // elsewhere; timer 3 starts the processor's preset-modified timer once, a
+    // second after construction.
     void timerCallback (int timerID) override;
 
     // Rebuilds the list from the preset folder and selects the stored preset.
@@ -51,6 +52,9 @@ public:
     // The open alert ("Error whilst saving", or the question before a save
     // replaces a preset), if any.
     juce::Component* getSaveAlert() const noexcept   { return saveAlert.getComponent(); }
+
+    // The open "File does not exist!" warning, if any.
+    juce::Component* getMissingFileWarning() const noexcept   { return missingFileWarning.getComponent(); }
 
     juce::ComboBox presetBox;
 
@@ -92,6 +96,10 @@ private:
     void addPresetItems (const juce::StringArray& paths);
     void attachReselection();
     void loadPreset (int index);
+    void presetFileMissing();
+    bool catchUpWithLoadedState();
+    void relistPresets();
+    void showLoadedPresetName();
     void saveSelectedPreset();
     void stepSelection (int step);
     bool writePresetFile (const juce::File& file, const juce::String& name);
@@ -104,6 +112,14 @@ private:
     void savePresetAs();
 
     juce::Component::SafePointer<juce::Component> saveAlert;
+    juce::Component::SafePointer<juce::Component> missingFileWarning;
+
+    // The processor's count of loaded states when the bar last knew whose
+    // settings the state holds.
+    juce::uint32 statesSeen = 0;
+
+    // Set while the box is moved to the loaded preset's name: such a change loads nothing.
+    bool showingLoadedPreset = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerGui)
 };

@@ -52,6 +52,18 @@ namespace LAFs
 
         #undef VELMORA_IMAGE
 
+        // The size of the panel that holds the knob. Before the knob has a
+        // parent the framework gives the main display's size; with no display
+        // at all (a host asking for the editor without one) the panel's design
+        // size stands in.
+        juce::Point<float> panelSize (const juce::Slider& knob)
+        {
+            if (knob.getParentComponent() == nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+                return { 240.0f, 689.0f };
+
+            return { (float) knob.getParentWidth(), (float) knob.getParentHeight() };
+        }
+
         const juce::Colour valueBoxText { 0xffffffff };
         const juce::Colour valueBoxBackground { 0xa6000000 };
         const juce::Colour valueBoxEditingBackground { 0xff000000 };
@@ -119,6 +131,11 @@ namespace LAFs
             applyValueBoxStyle (*slider);
     }
 
+    bool SliderLAF::isValueBoxBeingEdited() const
+    {
+        return valueBoxShown && valueBox != nullptr && valueBox->isBeingEdited();
+    }
+
     void SliderLAF::setSizes (float newWidth, float newHeight, float newDrawWidth, float newDrawHeight,
                               float newCentreX, float newCentreY)
     {
@@ -184,8 +201,9 @@ namespace LAFs
 
     juce::Slider::SliderLayout SliderLAF::getSliderLayout (juce::Slider& knob)
     {
-        const auto parentWidth = (float) knob.getParentWidth();
-        const auto parentHeight = (float) knob.getParentHeight();
+        const auto parent = panelSize (knob);
+        const auto parentWidth = parent.x;
+        const auto parentHeight = parent.y;
 
         juce::Slider::SliderLayout layout;
         layout.sliderBounds = { 0, 0, (int) width, (int) height };
@@ -209,7 +227,7 @@ namespace LAFs
 
         label->setJustificationType (juce::Justification::centred);
 
-        font.setHeight ((float) knob.getParentHeight() * 0.022f);
+        font.setHeight (panelSize (knob).y * 0.022f);
         font.setHorizontalScale (0.8f);
         label->setFont (font);
 

@@ -57,6 +57,9 @@ namespace LAFs
         // Gives the knob a value box or takes it away (the knob deletes its label).
         void setValueBoxShown (bool shouldBeShown);
 
+        // Whether the knob's value box is shown and its text editor open.
+        bool isValueBoxBeingEdited() const;
+
         // The knob's size and, where given above 0, the drawn width and the centre of
         // the drawn frame; otherwise the frame fills the knob's width.
         void setSizes (float newWidth, float newHeight,

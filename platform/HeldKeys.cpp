@@ -27,8 +27,10 @@ namespace Platform
                 closeDisplay = reinterpret_cast<decltype (closeDisplay)> (dlsym (library, "XCloseDisplay"));
                 defaultRoot = reinterpret_cast<decltype (defaultRoot)> (dlsym (library, "XDefaultRootWindow"));
                 queryPointer = reinterpret_cast<decltype (queryPointer)> (dlsym (library, "XQueryPointer"));
+                translateCoordinates = reinterpret_cast<decltype (translateCoordinates)> (dlsym (library, "XTranslateCoordinates"));
 
-                if (openDisplay != nullptr && closeDisplay != nullptr && defaultRoot != nullptr && queryPointer != nullptr)
+                if (openDisplay != nullptr && closeDisplay != nullptr && defaultRoot != nullptr && queryPointer != nullptr
+                     && translateCoordinates != nullptr)
                     display = openDisplay (nullptr);
             }
 
@@ -57,6 +59,34 @@ namespace Platform
                 return mask;
             }
 
+            // Whether the window lies on the path from the root down to the
+            // deepest window shown at a position of the screen (in physical
+            // pixels); nothing when there is no server.
+            std::optional<bool> showsWindowAt (::Window window, int x, int y)
+            {
+                if (display == nullptr)
+                    return {};
+
+                const auto root = defaultRoot (display);
+                auto current = root;
+
+                for (int depth = 0; depth < 64; ++depth)
+                {
+                    if (current == window)
+                        return true;
+
+                    ::Window child = 0;
+                    int localX = 0, localY = 0;
+
+                    if (translateCoordinates (display, root, current, x, y, &localX, &localY, &child) == False || child == 0)
+                        return false;
+
+                    current = child;
+                }
+
+                return false;
+            }
+
         private:
             void* library = nullptr;
             Display* display = nullptr;
@@ -64,14 +94,19 @@ namespace Platform
             int (*closeDisplay) (Display*) = nullptr;
             ::Window (*defaultRoot) (Display*) = nullptr;
             Bool (*queryPointer) (Display*, ::Window, ::Window*, ::Window*, int*, int*, int*, int*, unsigned int*) = nullptr;
+            Bool (*translateCoordinates) (Display*, ::Window, ::Window, int, int, int*, int*, ::Window*) = nullptr;
         };
+
+        ServerConnection& serverConnection()
+        {
+            static ServerConnection connection;
+            return connection;
+        }
     }
 
     juce::ModifierKeys getHeldModifierKeys()
     {
-        static ServerConnection connection;
-
-        if (const auto mask = connection.modifierMask())
+        if (const auto mask = serverConnection().modifierMask())
         {
             int flags = 0;
 
@@ -94,5 +129,25 @@ namespace Platform
     juce::Point<float> getPointerPosition()
     {
         return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    }
+
+    bool isWindowShownAt (const juce::Component& component, juce::Point<float> position)
+    {
+        auto* peer = component.getPeer();
+
+        if (peer == nullptr || ! component.isShowing())
+            return false;
+
+       #if JUCE_LINUX || JUCE_BSD
+        const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (position).roundToInt();
+        const auto window = (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
+
+        if (const auto shown = serverConnection().showsWindowAt (window, physical.x, physical.y))
+            return *shown;
+       #endif
+
+        // Without a server to ask: the framework's own windows, topmost first.
+        auto* found = juce::Desktop::getInstance().findComponentAt (position.roundToInt());
+        return found != nullptr && found->getPeer() == peer;
     }
 }

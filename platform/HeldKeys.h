@@ -18,11 +18,16 @@ namespace Platform
     // The pointer's position on the desktop, in logical pixels.
     juce::Point<float> getPointerPosition();
 
+    // Whether the desktop shows the component's window at a position (in
+    // logical pixels), rather than another window that lies over it, or none.
+    bool isWindowShownAt (const juce::Component& component, juce::Point<float> position);
+
     // What the main panel reads for its key and pointer gestures. Tests replace
-    // the two functions with their own.
+    // the functions with their own.
     struct InputSource
     {
         std::function<juce::ModifierKeys()> modifierKeys = getHeldModifierKeys;
         std::function<juce::Point<float>()> pointerPosition = getPointerPosition;
+        std::function<bool (const juce::Component&, juce::Point<float>)> windowShownAt = isWindowShownAt;
     };
 }

@@ -1375,8 +1375,9 @@ def draw_background(entry):
         t1 = polar(cx, cy, 16.5 + (4.5 if major else 2.8), a)
         ld.line(c.pts([t0, t1]), fill=TICK if major else with_alpha(TICK, 170), width=int(s(1.5 if major else 1.0)))
     small = font(s(10.5))
-    draw_text(ld, s(cx - 21), s(cy + 24), "DRY", small, INK_DIM, tracking=s(0.6))
-    draw_text(ld, s(cx + 21), s(cy + 24), "WET", small, INK_DIM, tracking=s(0.6))
+    # "Mix" is the share of dry signal: the lowest setting is the processed signal alone
+    draw_text(ld, s(cx - 21), s(cy + 24), "WET", small, INK_DIM, tracking=s(0.6))
+    draw_text(ld, s(cx + 21), s(cy + 24), "DRY", small, INK_DIM, tracking=s(0.6))
     draw_text(ld, s(cx), s(cy - 29), "MIX", font(s(12.5)), INK, tracking=s(2.5))
 
     # band names beside the lamps

@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-utils libx11-dev libxtst-dev
     locales patch
+    fontconfig fonts-ipafont-gothic    # a system font for preset names in Japanese
 )
 
 sudo=""

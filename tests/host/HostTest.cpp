@@ -12,12 +12,18 @@
 #include "tests/unit/WindowSupport.h"
 #include "tests/unit/X11Atoms.h"
 
+#include <X11/Xutil.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -441,6 +447,192 @@ TEST_F (HostTest, OpensResizesAndClosesItsWindowWhileAudioRuns)
     audio.join();
     instance.releaseResources();
     EXPECT_GT (blocks.load(), 0);
+}
+
+//==============================================================================
+namespace
+{
+    // What the display shows in an area of the screen, read back from the X server.
+    juce::Image grabScreen (juce::Rectangle<int> area)
+    {
+        juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return picture;
+
+        if (auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                     (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+        {
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                    picture.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | XGetPixel (image, x, y))));
+
+            XDestroyImage (image);
+        }
+
+        XCloseDisplay (display);
+        return picture;
+    }
+
+    bool samePicture (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+    void saveScreenshot (const juce::Image& picture, const juce::String& name)
+    {
+        const auto file = juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots").getChildFile (name + ".png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+
+        if (stream.openedOk())
+            juce::PNGImageFormat().writeImageToStream (picture, stream);
+    }
+
+    void processLoudBlocks (juce::AudioPluginInstance& instance, int count)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < count; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.7f * std::sin (0.07f * (float) (block * 512 + i)));
+
+            instance.processBlock (buffer, midi);
+        }
+    }
+}
+
+// The framework's host gives every plug-in view the same run loop, as Ardour
+// does. Closing one window must leave the other one getting its events and timers.
+TEST (HostWindows, ClosingOneWindowLeavesTheOtherWorking)
+{
+    const TestSupport::DisplayLock displayLock;
+
+    auto closing = loadPlugin();
+    auto staying = loadPlugin();
+    ASSERT_NE (closing.instance, nullptr) << closing.error;
+    ASSERT_NE (staying.instance, nullptr) << staying.error;
+
+    staying.instance->enableAllBuses();
+    staying.instance->prepareToPlay (44100.0, 512);
+
+    std::unique_ptr<juce::AudioProcessorEditor> closingEditor (closing.instance->createEditorIfNeeded());
+    std::unique_ptr<juce::AudioProcessorEditor> stayingEditor (staying.instance->createEditorIfNeeded());
+    ASSERT_NE (closingEditor, nullptr);
+    ASSERT_NE (stayingEditor, nullptr);
+
+    auto closingWindow = std::make_unique<TestSupport::HostWindow> (*closingEditor);
+    TestSupport::HostWindow stayingWindow (*stayingEditor);
+    stayingWindow.setTopLeftPosition (400, 20);
+    TestSupport::pumpMessages (600);
+    ASSERT_EQ (stayingEditor->getWidth(), 240);
+    ASSERT_EQ (stayingEditor->getHeight(), 689);
+
+    closingEditor.reset();
+    closingWindow.reset();
+    TestSupport::pumpMessages (300);
+
+    // The meter at (25, 342, 35, 52) shows silence; audio goes through, and
+    // its next repaints show the level.
+    const auto origin = stayingEditor->getScreenPosition();
+    const auto meterArea = juce::Rectangle<int> (25, 342, 35, 52) + origin;
+    const auto silent = grabScreen (meterArea);
+
+    processLoudBlocks (*staying.instance, 20);
+    bool meterMoved = false;
+
+    for (int wait = 0; wait < 20 && ! meterMoved; ++wait)
+    {
+        TestSupport::pumpMessages (50);
+        meterMoved = ! samePicture (grabScreen (meterArea), silent);
+    }
+
+    saveScreenshot (grabScreen (stayingEditor->getScreenBounds()), "host-second-window");
+    EXPECT_TRUE (meterMoved) << "the meter of the window left open no longer repaints";
+
+    // A real click on its polarity switch, at (28, 667, 22, 19), changes the
+    // parameter within a second.
+    auto* polarity = findParameter (*staying.instance, "Polarity");
+    ASSERT_NE (polarity, nullptr);
+    const auto before = polarity->getValue();
+
+    TestSupport::clickAt (origin + juce::Point<int> (39, 676));
+    bool switched = polarity->getValue() != before;
+
+    for (int wait = 0; wait < 20 && ! switched; ++wait)
+    {
+        TestSupport::pumpMessages (50);
+        switched = polarity->getValue() != before;
+    }
+
+    EXPECT_TRUE (switched) << "a click on the window left open did nothing";
+
+    stayingEditor.reset();
+    TestSupport::pumpMessages (100);
+    staying.instance->releaseResources();
+}
+
+// Headless render and scan tools ask whether there is an editor without any
+// display: the plug-in builds its editor for the view and must not crash.
+TEST (HostWithoutDisplay, AsksForTheEditorAndProcessesABlock)
+{
+    if (std::getenv ("DISPLAY") != nullptr)
+    {
+        // Run this test again in a process of its own with no display (and
+        // a documents folder of its own).
+        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+        std::string filter = "--gtest_filter=HostWithoutDisplay.*";
+        char* arguments[] = { const_cast<char*> (self.c_str()), filter.data(), nullptr };
+
+        std::vector<char*> environment;
+
+        for (auto** variable = environ; *variable != nullptr; ++variable)
+            if (std::strncmp (*variable, "DISPLAY=", 8) != 0 && std::strncmp (*variable, "VELMORA_DOCUMENTS_DIR=", 22) != 0)
+                environment.push_back (*variable);
+
+        environment.push_back (nullptr);
+
+        pid_t child = 0;
+        ASSERT_EQ (posix_spawn (&child, self.c_str(), nullptr, nullptr, arguments, environment.data()), 0);
+
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        EXPECT_TRUE (WIFEXITED (status)) << "the process without a display died of signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
+        EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : -1, 0);
+        return;
+    }
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error;
+    auto& instance = *plugin.instance;
+
+    // Each answer creates a view, with the editor in it, and releases it again.
+    EXPECT_TRUE (instance.hasEditor());
+    EXPECT_TRUE (instance.hasEditor());
+
+    instance.enableAllBuses();
+    instance.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) i));
+
+    instance.processBlock (buffer, midi);
+    EXPECT_GT (buffer.getMagnitude (0, 512), 0.01f);
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 512)));
+    instance.releaseResources();
 }
 
 int main (int argc, char** argv)

@@ -63,17 +63,33 @@ TEST_F (EditorWindow, RestoresAStoredSizeOfTheRightShape)
     }
 }
 
-TEST_F (EditorWindow, HoldsAnOversizedStoredSizeWithinTheScreen)
+TEST_F (EditorWindow, ShrinksAnOversizedStoredSizeToTheScreenKeepingItsShape)
 {
-    processor->setTreeValue (3.0e9, widthKey, extraTag);
-    processor->setTreeValue (8.6e9, heightKey, extraTag);
-
-    auto& e = openEditor();
     const auto maximum = maximumSize();
-    EXPECT_GE (e.getWidth(), 240);
-    EXPECT_GE (e.getHeight(), 689);
-    EXPECT_LE (e.getWidth(), maximum.x);
-    EXPECT_LE (e.getHeight(), maximum.y);
+    ASSERT_LT (maximum.y, 1722) << "the test needs a screen less than 1914 pixels high";
+
+    struct Case { double width, height; };
+    const Case cases[] = { { 600, 1722 }, { 3.0e9, 8.6e9 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        processor->setTreeValue (c.width, widthKey, extraTag);
+        processor->setTreeValue (c.height, heightKey, extraTag);
+
+        auto& e = openEditor();
+        EXPECT_EQ (e.getHeight(), maximum.y);
+        EXPECT_EQ (e.getWidth(), (int) (c.width * maximum.y / c.height));
+        EXPECT_LE (e.getWidth(), maximum.x);
+
+        // The background is drawn at its own shape.
+        EXPECT_NEAR ((double) e.getWidth() / e.getHeight(), 240.0 / 689.0, 1.0 / e.getHeight());
+
+        if (c.width == 600)
+            TestSupport::saveScreenshot (e, "editor-stored-600x1722");
+
+        closeEditor();
+    }
 }
 
 TEST_F (EditorWindow, KeepsItsShapeWhenResizedAndScalesItsParts)

@@ -467,6 +467,82 @@ TEST_F (PanelBehaviour, ClosingTheWindowWithTheKeysHeldLeavesEveryStageOn)
     EXPECT_TRUE (allStagesOn());
 }
 
+TEST_F (PanelBehaviour, CtrlAltActsOnlyInThisWindowWhileThePanelShows)
+{
+    // The real keys and pointer, as the X server reports them.
+    struct HeldCtrlAlt
+    {
+        Display* display = XOpenDisplay (nullptr);
+
+        void set (bool down)
+        {
+            for (auto key : { XK_Control_L, XK_Alt_L })
+                XTestFakeKeyEvent (display, XKeysymToKeycode (display, (KeySym) key), down ? True : False, CurrentTime);
+
+            XSync (display, False);
+        }
+
+        ~HeldCtrlAlt()
+        {
+            if (display != nullptr)
+            {
+                set (false);
+                XCloseDisplay (display);
+            }
+        }
+    } keys;
+
+    ASSERT_NE (keys.display, nullptr);
+
+    auto& e = openEditor();
+    auto& p = e.panel;
+    const auto overMix = p.mixKnob.getScreenBounds().getCentre();
+    const auto holdKeysOverMix = [&]
+    {
+        TestSupport::pointerTo (overMix);
+        keys.set (true);
+        tick (p);
+    };
+
+    // The about box hides the panel: the keys switch nothing off.
+    e.openAboutBox();
+    TestSupport::pumpMessages (250);
+    ASSERT_FALSE (p.isShowing());
+    holdKeysOverMix();
+    EXPECT_TRUE (allStagesOn());
+    keys.set (false);
+
+    TestSupport::clickAt (e.getScreenPosition() + juce::Point<int> (4, 4));
+    TestSupport::pumpMessages (250);
+    ASSERT_TRUE (p.isShowing());
+
+    // A second instance's window lies over ours: only that instance acts.
+    {
+        PluginProcessor other;
+        auto* otherEditor = other.createEditorIfNeeded();
+        auto otherWindow = std::make_unique<TestSupport::HostWindow> (*otherEditor);
+        ASSERT_EQ (otherWindow->getScreenBounds(), window->getScreenBounds());
+
+        holdKeysOverMix();
+        TestSupport::pumpMessages (250);
+        EXPECT_TRUE (allStagesOn());
+        EXPECT_FALSE (other.isStageEnabled (kv_q735_mix_sldr));
+        keys.set (false);
+
+        other.editorBeingDeleted (otherEditor);
+        delete otherEditor;
+        otherWindow.reset();
+        TestSupport::pumpMessages();
+    }
+
+    // Uncovered again, ours acts.
+    holdKeysOverMix();
+    EXPECT_FALSE (processor->isStageEnabled (kv_q735_mix_sldr));
+    keys.set (false);
+    tick (p);
+    EXPECT_TRUE (allStagesOn());
+}
+
 TEST_F (PanelBehaviour, ReadsModifierKeysFromTheDisplayServer)
 {
     auto* display = XOpenDisplay (nullptr);

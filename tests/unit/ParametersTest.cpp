@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PluginProcessor.h"
+#include "TestSupport.h"
 
 namespace
 {
@@ -165,24 +166,69 @@ TEST_F (ParametersTest, BandGainTextFollowsItsStepSwitch)
     EXPECT_EQ (parameter ("kv_q735_eq2gain_sldr").getCurrentValueAsText(), "0.0");
 }
 
-TEST_F (ParametersTest, TypedTextsReadTheLeadingNumber)
+TEST_F (ParametersTest, TypedTextsReadTheFormTheValueTextShows)
 {
     struct TypedCase { const char* id; const char* text; float value; };
 
     const TypedCase cases[] = {
+        { "kv_q735_eq4freq_sldr", "12K", 12000.0f },
+        { "kv_q735_eq4freq_sldr", "12.5k", 12500.0f },
+        { "kv_q735_eq3freq_sldr", "1.5K", 1500.0f },
+        { "kv_q735_eq3freq_sldr", " 1.5 kHz ", 1500.0f },
+        { "kv_q735_eq3freq_sldr", "2000Hz", 2000.0f },
+        { "kv_q735_eq1freq_sldr", "420", 420.0f },
+        { "kv_q735_eq4freq_sldr", "30K", 18500.0f },          // brought into the range
+        { "kv_q735_lsfreq_sldr", "1.00K", 1000.0f },
+        { "kv_q735_hsfreq_sldr", "10.00K", 10000.0f },
         { "kv_q735_eq1gain_sldr", "6.5dB", 6.5f },
         { "kv_q735_eq1gain_sldr", "  -2.25 dB", -2.25f },
-        { "kv_q735_eq3freq_sldr", "1.5K", 800.0f },     // 1.5, raised to the minimum
-        { "kv_q735_eq3freq_sldr", "2000", 2000.0f },
-        { "kv_q735_pol_btn", "ON", 0.0f },
-        { "kv_q735_lbtype_sldr", "Peak", 0.0f },
+        { "kv_q735_eq4gain_sldr", "-3.50", -3.5f },
+        { "kv_q735_outgain_btn", "-12.0dB", -12.0f },
+        { "kv_q735_outgain_btn", "3 DB", 3.0f },
+        { "kv_q735_mix_sldr", "50%D", 50.0f },
+        { "kv_q735_mix_sldr", "25 %", 25.0f },
         { "kv_q735_mix_sldr", "1e1", 10.0f },
         { "kv_q735_voicing_sldr", "250", 100.0f },
+        { "kv_q735_trgain_btn", "0.25", 0.25f },
+        { "kv_q735_pol_btn", "ON", 1.0f },
+        { "kv_q735_eq1act_btn", "off", 0.0f },
+        { "kv_q735_lbtype_sldr", "Peak", 2.0f },
+        { "kv_q735_hbtype_sldr", "Punchx2", 1.0f },
+        { "kv_q735_lsactv_btn", "HS OFF", 0.0f },
+        { "kv_q735_hpfpos_btn", "Pre Hammer", 0.0f },
+        { "kv_q735_hpf_sldr", "OFF", 0.0f },
+        { "kv_q735_hpf_sldr", "400", 12.0f },
+        { "kv_q735_hpf_sldr", "125Hz", 8.0f },
+        { "kv_q735_hpf_sldr", "100", 7.0f },                   // the nearest label, 90
+        { "kv_q735_lpf_btn", "3.5K", 1.0f },
+        { "kv_q735_lpf_btn", "20k", 7.0f },
+        { "kv_q735_lpf_btn", "OFF", 8.0f },
+        { "kv_q735_lpf_btn", "12000", 5.0f },                  // the nearest label, 10K
     };
+
+    // Texts that name no value leave the parameter where it is.
+    const char* const unchanged[][2] = {
+        { "kv_q735_eq4freq_sldr", "abc" },         { "kv_q735_eq3freq_sldr", "" },
+        { "kv_q735_eq3freq_sldr", "1.5K dB" },     { "kv_q735_eq1gain_sldr", "6.5 apples" },
+        { "kv_q735_eq1gain_sldr", "1.5K" },        { "kv_q735_mix_sldr", "fifty" },
+        { "kv_q735_voicing_sldr", "1e999" },       { "kv_q735_outgain_btn", "nan" },
+        { "kv_q735_hpf_sldr", "ON" },              { "kv_q735_lbtype_sldr", "Bell" },
+        { "kv_q735_pol_btn", "maybe" },            { "kv_q735_lpf_btn", "1,5K" },
+    };
+
+    TestSupport::DecimalCommaLocale locale;
 
     for (auto& c : cases)
     {
         auto& p = parameter (c.id);
         EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (c.text)), c.value, 1.0e-3f) << c.id << " '" << c.text << "'";
+    }
+
+    for (auto& c : unchanged)
+    {
+        auto& p = parameter (c[0]);
+        p.setValueNotifyingHost (p.convertTo0to1 (p.convertFrom0to1 (0.6f)));
+        const auto before = p.getValue();
+        EXPECT_NEAR (p.getValueForText (c[1]), before, 1.0e-6f) << c[0] << " '" << c[1] << "'";
     }
 }

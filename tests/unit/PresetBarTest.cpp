@@ -7,6 +7,8 @@
 #include "PresetFileSupport.h"
 #include "editor/PresetManagerGui.h"
 
+#include <thread>
+
 namespace
 {
     constexpr float liveGain = 7.0f;
@@ -263,13 +265,16 @@ TEST_F (PresetBar, SkipsAnUnreadableFileAndPreparesOverAForeignOne)
     ASSERT_EQ (b.presetBox.getNumItems(), 7);
     EXPECT_EQ (TestSupport::contentOf (preset ("mixed")), mixed);
 
-    // Gone since the list was built: nothing is loaded or stored.
+    // Gone since the list was built: nothing is loaded or stored, and the box
+    // goes back to the preset whose settings are loaded.
     ASSERT_TRUE (preset ("b").deleteFile());
     select (3);
     EXPECT_EQ (gain(), liveGain);
     EXPECT_EQ (storedIndex(), 0);
-    EXPECT_EQ (b.presetBox.getSelectedId(), 3);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 1);
     EXPECT_EQ (b.refreshRequested, 0);
+    ASSERT_NE (b.getMissingFileWarning(), nullptr);
+    delete b.getMissingFileWarning();
 
     for (const auto* name : { "empty", "text", "mixed" })
     {
@@ -646,4 +651,221 @@ TEST_F (PresetBar, OpensItsListBelowTheBoxInThePanel)
     ASSERT_TRUE (TestSupport::saveScreenshot (picture, "panel-preset-list"));
 
     presetBar.presetBox.hidePopup();
+}
+
+TEST_F (PresetBar, FollowsAStateRestoredByTheHostSoSaveWritesOnlyIntoThePresetItNames)
+{
+    struct Case
+    {
+        const char* what;
+        const char* stateName;   // the restored state's preset-name entry; none: no settings entry at all
+        bool onHostThread, saveAtOnce;
+        const char* shown;
+        int selectedId;
+        const char* written;     // the file that Save writes, if any
+    };
+
+    const Case cases[] = {
+        { "a state of preset b", "b", false, false, "b", 3, "b" },
+        { "the same, restored on a host thread", "b", true, false, "b", 3, "b" },
+        { "a state of a preset without a file", "Zed", false, false, "Zed", 0, nullptr },
+        { "a state without settings entries", nullptr, false, false, "", 0, nullptr },
+        { "Save clicked before the bar has looked", "b", false, true, "b", 3, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        for (const auto& name : listed)
+            addPreset (name, gainOf (name));
+
+        auto& b = openBar (0);
+        b.comboLook.listShown = 1;
+        select (2);
+        ASSERT_EQ (gain(), gainOf ("A"));
+        ASSERT_EQ (b.presetBox.getText(), "A");
+
+        // What the host restores: other settings, under the name they were saved with.
+        juce::MemoryBlock restored;
+
+        if (c.stateName != nullptr)
+        {
+            set (kv_q735_eq1gain_sldr, 9.0f);
+            processor->getPresetState (c.stateName, restored);
+            set (kv_q735_eq1gain_sldr, gainOf ("A"));
+        }
+        else
+        {
+            juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<Q735><PARAM id=\"" + kv_q735_eq1gain_sldr + "\" value=\"9\"/></Q735>"), restored);
+        }
+
+        const auto restore = [this, &restored] { processor->setStateInformation (restored.getData(), (int) restored.getSize()); };
+
+        if (c.onHostThread)
+            std::thread (restore).join();
+        else
+            restore();
+
+        if (! c.saveAtOnce)
+            TestSupport::pumpMessages (600);
+
+        ASSERT_EQ (gain(), 9.0f);
+        click (b.saveButton);
+
+        EXPECT_EQ (b.presetBox.getText(), juce::String (c.shown));
+        EXPECT_EQ (b.presetBox.getSelectedId(), c.selectedId);
+        EXPECT_EQ (gain(), 9.0f);
+
+        if (c.selectedId == 0 && c.stateName != nullptr)
+            TestSupport::saveScreenshot (b, "preset-bar-unlisted-name");
+
+        for (const auto& name : listed)
+            EXPECT_EQ (TestSupport::presetEntry (preset (name), paramTag, kv_q735_eq1gain_sldr).getFloatValue(),
+                       c.written != nullptr && name == c.written ? 9.0f : gainOf (name)) << name;
+
+        EXPECT_EQ (juce::File (processor->presetFolder).getNumberOfChildFiles (juce::File::findFiles), 4);
+    }
+}
+
+TEST_F (PresetBar, WritingDefaultKeepsTheSharedSettingsAnotherInstanceChanged)
+{
+    for (const auto saveAs : { false, true })
+    {
+        SCOPED_TRACE (saveAs ? "Save As onto Default" : "Save with Default selected");
+        addPreset ("Default", 0.0f);
+        processor->setTreeValue (300, widthKey, extraTag);
+        processor->setTreeValue (861, heightKey, extraTag);
+        processor->setTreeValue (false, labelModeKey, extraTag);
+        processor->setTreeValue (1, kv_q735_hpfpos_btn, paramTag);
+
+        auto& b = openBar (0);
+        ASSERT_EQ (b.presetBox.getSelectedId(), 1);
+
+        // Meanwhile another instance, with its window open, turns the labels
+        // on, puts the high-pass before Hammer and sets the default size.
+        {
+            PluginProcessor other;
+            std::unique_ptr<PluginEditor> otherEditor (dynamic_cast<PluginEditor*> (other.createEditorIfNeeded()));
+            ASSERT_NE (otherEditor, nullptr);
+            TestSupport::HostWindow otherWindow (*otherEditor);
+            TestSupport::pumpMessages();
+            otherEditor->setSize (480, 1378);
+            TestSupport::pumpMessages();
+            ASSERT_EQ (otherEditor->getBounds(), juce::Rectangle<int> (0, 0, 480, 1378));
+
+            otherEditor->handleSettingsMenuResult (PluginEditor::labelsItem);
+            otherEditor->handleSettingsMenuResult (PluginEditor::preHammerItem);
+            otherEditor->handleSettingsMenuResult (PluginEditor::defaultSizeItem);   // the first adds the entries
+            otherEditor->handleSettingsMenuResult (PluginEditor::defaultSizeItem);
+            other.editorBeingDeleted (otherEditor.get());
+        }
+
+        const auto defaultPreset = preset ("Default");
+        ASSERT_EQ (TestSupport::presetEntry (defaultPreset, extraTag, labelModeKey), juce::String ("1"));
+
+        set (kv_q735_eq1gain_sldr, 5.0f);
+
+        if (saveAs)
+            b.onSaveAsChosen (defaultPreset);
+        else
+            click (b.saveButton);
+
+        // This instance's own settings go in; the shared ones stay as the file had them.
+        EXPECT_EQ (TestSupport::presetEntry (defaultPreset, paramTag, kv_q735_eq1gain_sldr).getFloatValue(), 5.0f);
+        EXPECT_EQ (TestSupport::presetEntry (defaultPreset, extraTag, labelModeKey), juce::String ("1"));
+        EXPECT_EQ (TestSupport::presetEntry (defaultPreset, paramTag, kv_q735_hpfpos_btn).getFloatValue(), 0.0f);
+        EXPECT_EQ (TestSupport::presetEntry (defaultPreset, extraTag, widthKey).getFloatValue(), 480.0f);
+        EXPECT_EQ (TestSupport::presetEntry (defaultPreset, extraTag, heightKey).getFloatValue(), 1378.0f);
+        EXPECT_EQ (b.getSaveAlert(), nullptr);
+
+        // Any other preset takes this instance's own copies.
+        processor->setTreeValue (300, widthKey, extraTag);
+        processor->setTreeValue (false, labelModeKey, extraTag);
+        b.onSaveAsChosen (preset ("mine"));
+        EXPECT_EQ (TestSupport::presetEntry (preset ("mine"), extraTag, widthKey).getIntValue(), 300);
+        EXPECT_EQ (TestSupport::presetEntry (preset ("mine"), extraTag, labelModeKey), "0");
+        ASSERT_TRUE (preset ("mine").deleteFile());
+
+        closeBar();
+    }
+}
+
+TEST_F (PresetBar, ChoosingAPresetDeletedMeanwhileWarnsRefreshesAndStaysOnTheLoadedOne)
+{
+    for (const auto byNextButton : { false, true })
+    {
+        SCOPED_TRACE (byNextButton ? "next button" : "list");
+        addPreset ("b", gainOf ("b"));
+
+        auto& b = openBar (0);
+        chooseInList (2);
+        ASSERT_EQ (gain(), gainOf ("A"));
+        set (kv_q735_eq1gain_sldr, 5.0f);   // unsaved
+
+        if (byNextButton)
+        {
+            ASSERT_TRUE (preset ("b").deleteFile());
+            click (b.nextButton);
+        }
+        else
+        {
+            b.presetBox.showPopup();
+            TestSupport::pumpMessages (400);
+            const auto rows = popupRows();
+            ASSERT_EQ (rows.size(), 4);
+            ASSERT_TRUE (preset ("b").deleteFile());
+
+            const auto centre = rows[2]->getScreenBounds().getCentre();
+            TestSupport::pointerTo (centre + juce::Point<int> (3, 0));
+            TestSupport::clickAt (centre);
+        }
+
+        TestSupport::pumpMessages (200);
+
+        auto* warning = b.getMissingFileWarning();
+        ASSERT_NE (warning, nullptr);
+        EXPECT_EQ (warning->getName(), "WARNING");
+        auto* dialog = dynamic_cast<juce::DialogWindow*> (warning);
+        ASSERT_NE (dialog, nullptr);
+        auto* message = dynamic_cast<juce::Label*> (dialog->getContentComponent());
+        ASSERT_NE (message, nullptr);
+        EXPECT_EQ (message->getText(), "File does not exist!");
+
+        // Nothing was loaded; the list no longer offers the file, and the box
+        // is back on the preset whose settings are loaded.
+        EXPECT_EQ (gain(), 5.0f);
+        ASSERT_EQ (b.presetBox.getNumItems(), 3);
+        EXPECT_EQ (b.presetBox.getItemText (2), "c");
+        EXPECT_EQ (b.presetBox.getSelectedId(), 2);
+        EXPECT_EQ (b.presetBox.getText(), "A");
+
+        // Save writes that preset and re-creates nothing.
+        click (b.saveButton);
+        EXPECT_FALSE (preset ("b").existsAsFile());
+        EXPECT_EQ (TestSupport::presetEntry (preset ("A"), paramTag, kv_q735_eq1gain_sldr).getFloatValue(), 5.0f);
+
+        delete warning;
+        closeBar();
+        addPreset ("A", gainOf ("A"));
+    }
+}
+
+TEST_F (PresetBar, SaveAsSaysWhyANameBeginningWithADotIsRefused)
+{
+    auto& b = openBar (0);
+
+    for (const auto* chosen : { ".hidden", "..x", ".Q735Preset" })
+    {
+        SCOPED_TRACE (chosen);
+        b.onSaveAsChosen (juce::File (processor->presetFolder).getChildFile (chosen));
+
+        auto* alert = b.getSaveAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), "Error whilst saving");
+        EXPECT_FALSE (alert->getDescription().contains ("Couldn't write")) << alert->getDescription();
+        EXPECT_TRUE (alert->getDescription().contains ("temporary files")) << alert->getDescription();
+        EXPECT_EQ (juce::File (processor->presetFolder).getNumberOfChildFiles (juce::File::findFiles), 4);
+        delete alert;
+    }
 }

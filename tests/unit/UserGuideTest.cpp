@@ -3,26 +3,44 @@
 #include "EditorFixture.h"
 
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace
 {
+    struct ProcessStatus
+    {
+        juce::String state;   // "Z" for a finished child that was never waited for
+        int parent = 0;
+    };
+
+    // What /proc says of a process; nothing when it is gone.
+    std::optional<ProcessStatus> processStatus (const juce::File& folder)
+    {
+        // (Files under /proc report no length, so read them as a stream.)
+        std::ifstream stream (folder.getChildFile ("stat").getFullPathName().toStdString());
+        std::string text;
+
+        if (! std::getline (stream, text))
+            return std::nullopt;
+
+        const auto fields = juce::StringArray::fromTokens (juce::String (text).fromLastOccurrenceOf (")", false, false).trim(), true);
+
+        if (fields.size() < 2)
+            return std::nullopt;
+
+        return ProcessStatus { fields[0], fields[1].getIntValue() };
+    }
+
     // Children of this process that have finished but were never waited for.
     int zombieChildren()
     {
         int count = 0;
 
         for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
-        {
-            // (Files under /proc report no length, so read them as a stream.)
-            std::ifstream stream (entry.getFile().getChildFile ("stat").getFullPathName().toStdString());
-            std::string text;
-            std::getline (stream, text);
-            const auto fields = juce::StringArray::fromTokens (juce::String (text).fromLastOccurrenceOf (")", false, false).trim(), true);
-
-            if (fields.size() > 2 && fields[0] == "Z" && fields[1].getIntValue() == (int) getpid())
-                ++count;
-        }
+            if (const auto status = processStatus (entry.getFile()))
+                if (status->state == "Z" && status->parent == (int) getpid())
+                    ++count;
 
         return count;
     }
@@ -52,7 +70,19 @@ namespace
             return nullptr;
         }
 
+        // A stand-in "xdg-open", first on the PATH until the environment is restored.
+        void installViewer (const juce::String& shellLines)
+        {
+            const auto folder = TestSupport::documentsFolder().getChildFile ("viewer");
+            folder.createDirectory();
+            const auto viewer = folder.getChildFile ("xdg-open");
+            ASSERT_TRUE (viewer.replaceWithText ("#!/bin/sh\n" + shellLines + "\n", false, false, "\n"));
+            ASSERT_TRUE (viewer.setExecutePermission (true));
+            environment.set ("PATH", (folder.getFullPathName() + ":" + juce::String (std::getenv ("PATH"))).toRawUTF8());
+        }
+
         juce::StringArray launched;
+        TestSupport::Environment environment;
     };
 }
 
@@ -68,7 +98,6 @@ TEST_F (UserGuides, LiveInTheDocumentsFolder)
 
 TEST_F (UserGuides, HaveNoPathWithoutADocumentsFolder)
 {
-    TestSupport::Environment environment;
     environment.set (Platform::documentsFolderVariable, "not/absolute");
     auto& e = openRecordingEditor();
     environment.restore();
@@ -102,20 +131,12 @@ TEST_F (UserGuides, OpensAnExistingFileWithItsPathAsOneArgument)
 TEST_F (UserGuides, RunsTheViewerWithoutAShell)
 {
     // The real launcher, with a stand-in viewer that records its arguments.
-    const auto folder = TestSupport::documentsFolder().getChildFile ("viewer");
-    folder.createDirectory();
-    const auto viewer = folder.getChildFile ("xdg-open");
-    const auto record = folder.getChildFile ("arguments");
-    ASSERT_TRUE (viewer.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + record.getFullPathName() + "\"\n",
-                                         false, false, "\n"));
-    ASSERT_TRUE (viewer.setExecutePermission (true));
+    const auto record = TestSupport::documentsFolder().getChildFile ("arguments");
+    installViewer ("printf '%s\\n' \"$#\" \"$1\" > \"" + record.getFullPathName() + "\"");
 
     guideFolder().createDirectory();
     const auto odd = guideFolder().getChildFile ("a 'b' \"c\"; $(touch pwned).pdf");
     ASSERT_TRUE (odd.replaceWithText ("%PDF"));
-
-    TestSupport::Environment environment;
-    environment.set ("PATH", (folder.getFullPathName() + ":" + juce::String (std::getenv ("PATH"))).toRawUTF8());
 
     auto& e = openEditor();
     e.userGuideJa = odd.getFullPathName();
@@ -134,6 +155,41 @@ TEST_F (UserGuides, RunsTheViewerWithoutAShell)
         TestSupport::pumpMessages (20);
 
     EXPECT_EQ (zombieChildren(), 0);
+}
+
+TEST_F (UserGuides, AViewerStillRunningWhenTheWindowClosesLeavesNoZombie)
+{
+    const auto pidFile = TestSupport::documentsFolder().getChildFile ("viewer-pid");
+    installViewer ("echo $$ > \"" + pidFile.getFullPathName() + "\"\nsleep 0.3");
+
+    guideFolder().createDirectory();
+    ASSERT_TRUE (guideFolder().getChildFile ("Q735 Velmora User Guide-JA.pdf").replaceWithText ("%PDF"));
+
+    const auto zombiesBefore = zombieChildren();
+    openEditor().handleSettingsMenuResult (PluginEditor::japaneseGuideItem);
+    closeEditor();
+    environment.restore();
+
+    for (int i = 0; i < 250 && pidFile.loadFileAsString().getIntValue() == 0; ++i)
+        TestSupport::pumpMessages (20);
+
+    const auto pid = pidFile.loadFileAsString().getIntValue();
+    ASSERT_GT (pid, 0) << "the viewer did not start";
+    const auto viewer = juce::File ("/proc").getChildFile (juce::String (pid));
+
+    // Wait until the viewer has finished: gone, or a zombie of whichever process is its parent.
+    for (int i = 0; i < 250; ++i)
+    {
+        const auto status = processStatus (viewer);
+
+        if (! status.has_value() || status->state == "Z")
+            break;
+
+        TestSupport::pumpMessages (20);
+    }
+
+    TestSupport::pumpMessages (100);
+    EXPECT_EQ (zombieChildren(), zombiesBefore);
 }
 
 TEST_F (UserGuides, WarnsWhenTheGuideIsMissingOrNotAFile)

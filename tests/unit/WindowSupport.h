@@ -63,6 +63,39 @@ namespace TestSupport
         pressButton (false);
     }
 
+    // Presses and releases a key through the X server; it goes to the window
+    // that has the X input focus, or to the one under the pointer.
+    inline void typeKey (KeySym key)
+    {
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            const auto code = XKeysymToKeycode (display, key);
+            XTestFakeKeyEvent (display, code, True, CurrentTime);
+            XTestFakeKeyEvent (display, code, False, CurrentTime);
+            XFlush (display);
+            XCloseDisplay (display);
+        }
+
+        pumpMessages (60);
+    }
+
+    // Gives a window the X input focus, as a window manager does when the
+    // user clicks into it.
+    inline void focusWindow (juce::Component& window)
+    {
+        if (auto* peer = window.getPeer())
+        {
+            if (auto* display = XOpenDisplay (nullptr))
+            {
+                XSetInputFocus (display, (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()), RevertToParent, CurrentTime);
+                XFlush (display);
+                XCloseDisplay (display);
+            }
+        }
+
+        pumpMessages (60);
+    }
+
     // The top-level window that holds an editor and follows its size.
     class HostWindow : public juce::Component
     {

@@ -1,0 +1,14 @@
+// Programs that the plug-in starts and leaves to themselves.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Platform
+{
+    // Starts a program (the first entry, looked up on the PATH) with the
+    // other entries as its arguments, each passed on as it stands, no shell
+    // between. The program is not a child of this process: the system waits
+    // for it when it finishes, whether or not the caller still exists. False
+    // when no process could be started.
+    bool startDetached (const juce::StringArray& command);
+}

@@ -1,0 +1,49 @@
+// Values typed into a host's generic editor: the host hands the text to the
+// module, which reads it through the parameter's own text-to-value.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* parameter : instance.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+
+        return nullptr;
+    }
+}
+
+TEST (HostTypedValues, ReadTheFormTheValueTextShowsAndIgnoreOtherTexts)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, VELMORA_BUNDLE_PATH);
+    ASSERT_FALSE (types.isEmpty());
+
+    juce::String error;
+    const auto instance = format.createInstanceFromDescription (*types[0], 44100.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    struct Case { const char* name; const char* typed; const char* shown; };
+    const Case cases[] = {
+        { "HB Freq", "12K", "12.0K" },
+        { "HB Freq", "not a frequency", "12.0K" },
+        { "HMB Freq", "1.5 kHz", "1.5K" },
+        { "LP Freq", "3.5K", "3.5K" },
+        { "Main Out", "-3 dB", "-3.0dB" },
+        { "Main Out", "", "-3.0dB" },
+        { "Mix", "40%D", "40%D" },
+        { "LB Type", "Peak", "Peak" },
+    };
+
+    for (auto& c : cases)
+    {
+        auto* parameter = parameterNamed (*instance, c.name);
+        ASSERT_NE (parameter, nullptr) << c.name;
+
+        parameter->setValueNotifyingHost (parameter->getValueForText (c.typed));
+        EXPECT_EQ (parameter->getCurrentValueAsText(), juce::String (c.shown)) << c.name << " '" << c.typed << "'";
+    }
+}
