@@ -156,6 +156,10 @@ private:
     float replacementForNonFinite (const juce::String& parameterID, const std::atomic<float>* mirror) const;
     // A parameter's default in its own units (normalised where it has no range).
     static float plainDefaultValue (const juce::AudioProcessorParameter&);
+    // Its current value in its own units, or its default should that not be finite.
+    static float currentPlainValue (const juce::RangedAudioParameter&);
+    // Rewrites the stored numbers of a loaded state as text that is safe to read.
+    void takeStoredNumbersSafely (juce::XmlElement& root) const;
     bool changesApplyAtOnce() const noexcept;
     void applyVoicing (float v);
     void applyEmulation (float v);

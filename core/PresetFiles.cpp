@@ -1,9 +1,13 @@
 #include "PresetFiles.h"
 #include "Constants.h"
+#include "NumberText.h"
 #include "PluginProcessor.h"
+#include "SafeXml.h"
 #include "../platform/Documents.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 
 namespace PresetFiles
 {
@@ -11,6 +15,8 @@ namespace PresetFiles
     {
 
         constexpr juce::int64 staleTemporaryAgeMs = 60 * 1000;
+        constexpr juce::uint32 blobMagic = 0x21324356;   // "VC2!", stored little-endian
+        constexpr int blobHeaderSize = 8;
         std::atomic<int> writesToFail { 0 };
         std::atomic<juce::uint32> defaultWrites { 0 };
 
@@ -27,21 +33,31 @@ namespace PresetFiles
             return folder.findChildFiles (juce::File::findFiles, false, "*" + presetExtension);
         }
 
-        // Whether the blob's text, as far as the framework's reader takes it, is
-        // well-formed UTF-8. The reader trusts it to be: a character cut short
-        // at the end makes the XML parser run past the end of its buffer.
-        bool hasValidText (const void* data, int sizeInBytes)
+        // Optional sign, at most nine digits before the point and at most
+        // twenty after it: text that the framework reads without overflow.
+        bool isPlainDecimal (const juce::String& text)
         {
-            if (sizeInBytes <= 8)
-                return true;   // the framework's reader turns it down itself
+            const auto* p = text.toRawUTF8();
+            const auto digitsFrom = [&p] (int most)
+            {
+                int n = 0;
 
-            const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+                for (; *p >= '0' && *p <= '9'; ++p)
+                    ++n;
 
-            if (storedLength <= 0)
-                return true;
+                return n >= 1 && n <= most;
+            };
 
-            return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8,
-                                                          juce::jmin (sizeInBytes - 8, storedLength));
+            if (*p == '-')
+                ++p;
+
+            if (! digitsFrom (9))
+                return false;
+
+            if (*p == '.' && (++p, ! digitsFrom (20)))
+                return false;
+
+            return *p == 0;
         }
 
         bool isEntry (const juce::XmlElement& child, const juce::String& key)
@@ -199,6 +215,18 @@ namespace PresetFiles
         return root.getTagName().equalsIgnoreCase (stateTreeType);
     }
 
+    bool isOwnFormat (const juce::XmlElement& root)
+    {
+        if (! hasRootType (root))
+            return false;
+
+        for (auto* child : root.getChildIterator())
+            if (child->isTextElement() || child->getNumChildElements() > 0)
+                return false;
+
+        return true;
+    }
+
     bool firstAttributeIs (const juce::XmlElement& entry, const juce::String& id)
     {
         return entry.getNumAttributes() > 0 && entry.getAttributeValue (0) == id;
@@ -222,22 +250,51 @@ namespace PresetFiles
             const juce::File file (list[i]);
             auto xml = readPreset (file);
 
-            if (xml == nullptr)
+            if (xml == nullptr || ! isOwnFormat (*xml))
                 continue;
 
-            if (hasRootType (*xml))
-                change (*xml, i, file);
-
+            change (*xml, i, file);
             writePresetBlob (*xml, file);
         }
     }
 
     std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes)
     {
-        if (data == nullptr || sizeInBytes <= 0 || ! hasValidText (data, sizeInBytes))
+        if (data == nullptr || sizeInBytes <= blobHeaderSize)
             return nullptr;
 
-        return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+        const auto* bytes = static_cast<const char*> (data);
+        const auto statedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (juce::ByteOrder::littleEndianInt (bytes) != blobMagic || statedLength <= 0)
+            return nullptr;
+
+        // The text never reaches further than the blob says it does, nor past
+        // the bytes handed over, and it ends at its first zero byte.
+        const auto* text = bytes + blobHeaderSize;
+        const auto limit = (size_t) juce::jmin (sizeInBytes - blobHeaderSize, statedLength);
+        const auto* zero = static_cast<const char*> (std::memchr (text, 0, limit));
+
+        return SafeXml::parse (text, zero != nullptr ? (size_t) (zero - text) : limit);
+    }
+
+    std::optional<juce::String> storedNumberText (const juce::String& stored, double lowest, double highest)
+    {
+        const auto number = NumberText::readFinite (stored);
+
+        if (! number.has_value())
+            return std::nullopt;
+
+        const auto held = juce::jlimit (lowest, highest, *number);
+
+        if (held == *number && isPlainDecimal (stored))
+            return stored;
+
+        // Whole numbers as whole numbers, so that a reader of integers takes all of them.
+        if (held == std::floor (held) && std::abs (held) <= largestStoredSetting)
+            return juce::String ((juce::int64) held);
+
+        return juce::var (held).toString();
     }
 
     bool writePresetBlob (const juce::XmlElement& element, const juce::File& file)

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 class PluginProcessor;
 
 namespace PresetFiles
@@ -40,17 +42,32 @@ namespace PresetFiles
     // Whether a blob's root element is the state type (any case).
     bool hasRootType (const juce::XmlElement& root);
 
+    // Whether a blob's root is in the form this plug-in writes: the state type
+    // holding entries that hold nothing further.
+    bool isOwnFormat (const juce::XmlElement& root);
+
     // Whether an entry's first attribute (its identifier) is exactly this one.
     bool firstAttributeIs (const juce::XmlElement& entry, const juce::String& id);
 
-    // Reads each file of the list, lets `change` edit its root (only roots of the
-    // state type; it gets the root, the file's place in the list and the file) and
-    // writes every parsed file back. Files that do not parse stay as they are.
+    // Reads each file of the list, lets `change` edit its root (it gets the root,
+    // the file's place in the list and the file) and writes the file back. Only
+    // files in our own format are touched; every other file stays as it is.
     void rewriteEach (const juce::StringArray& list,
                       const std::function<void (juce::XmlElement&, int, const juce::File&)>& change);
 
-    // The root element of a state blob, or nothing.
+    // The root element of a state blob, or nothing when the blob is damaged:
+    // too short, another magic, a stated length that is not positive, or text
+    // that the XML reader could not take safely (see SafeXml).
     std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes);
+
+    // A number stored as text in a state or a preset file, as text that the
+    // framework's number readers take safely: plain decimal text within the
+    // bounds is kept as it is, any other finite number is written anew, held
+    // within the bounds; anything else (not a number, not finite) gives nothing.
+    std::optional<juce::String> storedNumberText (const juce::String& stored, double lowest, double highest);
+
+    // The bounds of a stored number that is not a parameter's value.
+    constexpr double largestStoredSetting = 1.0e9;
 
     // Encodes the element as a state blob and replaces the file with it.
     bool writePresetBlob (const juce::XmlElement& element, const juce::File& file);

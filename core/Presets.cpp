@@ -1,4 +1,5 @@
 // The processor's side of the preset files.
+#include "NumberText.h"
 #include "PluginProcessor.h"
 #include "PresetFiles.h"
 
@@ -44,8 +45,21 @@ juce::var PluginProcessor::getDefaultPresetValue (const juce::String& id, const 
         return invalidPresetValue;
 
     for (auto* child : xml->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (type) && PresetFiles::firstAttributeIs (*child, id))
-            return child->getNumAttributes() > 1 ? child->getAttributeValue (1) : juce::String();
+    {
+        if (! (child->getTagName().equalsIgnoreCase (type) && PresetFiles::firstAttributeIs (*child, id)))
+            continue;
+
+        // Every caller reads the value as a number, with the framework's
+        // readers: outside text reaches them only as a number read safely.
+        const auto stored = child->getNumAttributes() > 1 ? child->getAttributeValue (1) : juce::String();
+
+        if (! stored.containsAnyOf ("0123456789"))
+            return stored;
+
+        const auto number = PresetFiles::storedNumberText (stored, -PresetFiles::largestStoredSetting,
+                                                            PresetFiles::largestStoredSetting);
+        return number.has_value() ? juce::var (*number) : invalidPresetValue;
+    }
 
     return invalidPresetValue;
 }
@@ -91,7 +105,7 @@ void PluginProcessor::refreshDefaultHighPassPosition()
     defaultPresetWritesSeen.store (PresetFiles::defaultPresetWrites());
 
     const auto value = getDefaultPresetValue (kv_q735_hpfpos_btn, paramTag);
-    defaultHighPassPosition.store ((float) value.toString().getDoubleValue());
+    defaultHighPassPosition.store ((float) NumberText::readFinite (value.toString()).value_or (0.0));
 }
 
 void PluginProcessor::refreshDefaultHighPassPositionIfRewritten()

@@ -96,17 +96,14 @@ namespace
             juce::AudioProcessor::copyXmlToBinary (*xml, destData);
     }
 
-    bool isFiniteNumber (const juce::String& text)
+    // Settings entries that the plug-in reads as numbers.
+    bool isNumericSetting (const juce::String& id)
     {
-        const auto trimmed = text.trim();
+        for (auto* key : { &presetIndexKey, &redDotStateKey, &widthKey, &heightKey, &ioMeterModeKey, &labelModeKey })
+            if (id.equalsIgnoreCase (*key))
+                return true;
 
-        if (trimmed.isEmpty())
-            return false;
-
-        // The framework's reader: a decimal point whatever the process locale says.
-        auto end = trimmed.getCharPointer();
-        const auto value = juce::CharacterFunctions::readDoubleValue (end);
-        return end.isEmpty() && std::isfinite (value);
+        return false;
     }
 }
 
@@ -169,24 +166,48 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (stateTreeType))
         return;
 
-    // A stored parameter value that is not a finite number loads as the default.
-    for (auto* child : xml->getChildIterator())
-    {
-        if (! child->hasTagName (paramTag))
-            continue;
-
-        if (auto* parameter = parameterTree.getParameter (child->getStringAttribute ("id")))
-        {
-            if (! isFiniteNumber (child->getStringAttribute ("value")))
-            {
-                child->setAttribute ("value", plainDefaultValue (*parameter));
-            }
-        }
-    }
-
     const juce::ScopedLock sl (stateLock);
+    takeStoredNumbersSafely (*xml);
     parameterTree.replaceState (juce::ValueTree::fromXml (*xml));
     ++statesLoaded;
+}
+
+void PluginProcessor::takeStoredNumbersSafely (juce::XmlElement& root) const
+{
+    // The framework reads a parameter's value from every child whose id names
+    // it, whatever the child's type, with a number reader that is not safe for
+    // outside text; the settings are read the same way. Each stored number is
+    // therefore handed on as text that reader takes safely. A parameter's value
+    // that is not a finite number keeps the parameter's current value (its
+    // default, should that not be finite); a numeric setting that is not a
+    // number reads as 0.
+    for (auto* child : root.getChildIterator())
+    {
+        if (! child->hasAttribute ("value"))
+            continue;
+
+        const auto id = child->getStringAttribute ("id");
+        const auto stored = child->getStringAttribute ("value");
+
+        if (auto* parameter = parameterTree.getParameter (id))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            const auto number = PresetFiles::storedNumberText (stored, range.start, range.end);
+            child->setAttribute ("value", number.value_or (juce::var ((double) currentPlainValue (*parameter)).toString()));
+        }
+        else if (isNumericSetting (id) || parameterIds.contains (id, true))
+        {
+            const auto number = PresetFiles::storedNumberText (stored, -PresetFiles::largestStoredSetting,
+                                                               PresetFiles::largestStoredSetting);
+            child->setAttribute ("value", number.value_or ("0"));
+        }
+    }
+}
+
+float PluginProcessor::currentPlainValue (const juce::RangedAudioParameter& parameter)
+{
+    const auto current = parameter.convertFrom0to1 (parameter.getValue());
+    return std::isfinite (current) ? current : plainDefaultValue (parameter);
 }
 
 float PluginProcessor::plainDefaultValue (const juce::AudioProcessorParameter& parameter)

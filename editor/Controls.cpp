@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include <cmath>
+
 namespace
 {
     // The arc-shaped controls take clicks along a band 20 pixels wide around the
@@ -18,9 +20,34 @@ namespace
     constexpr float outlineThickness = 20.0f;
 }
 
+namespace
+{
+    // A slider's value that takes only finite numbers. The framework's slider
+    // posts a change of its value back to itself until the value equals what
+    // it holds, and a NaN equals nothing: it would never settle.
+    class FiniteValueSource : public juce::Value::ValueSource
+    {
+    public:
+        juce::var getValue() const override   { return value; }
+
+        void setValue (const juce::var& newValue) override
+        {
+            if (! std::isfinite ((double) newValue) || newValue.equalsWithSameType (value))
+                return;
+
+            value = newValue;
+            sendChangeMessage (false);
+        }
+
+    private:
+        juce::var value { 0.0 };
+    };
+}
+
 MSlider::MSlider (const juce::String& identifier)
 {
     setName (identifier);
+    getValueObject().referTo (juce::Value (new FiniteValueSource()));
 }
 
 MSlider::~MSlider() = default;
@@ -83,6 +110,13 @@ bool MSlider::hitTest (int xi, int yi)
 void MSlider::paint (juce::Graphics& g)
 {
     juce::Slider::paint (g);
+}
+
+double MSlider::valueToProportionOfLength (double value)
+{
+    // The slider draws the last value it was given even when its value kept
+    // the one before, which is the one to draw.
+    return juce::Slider::valueToProportionOfLength (std::isfinite (value) ? value : getValue());
 }
 
 double MSlider::snapValue (double attemptedValue, DragMode)

@@ -1,6 +1,7 @@
 // The panel's knob and image switch: the framework's slider and toggle button with
 // a hit area of their own, so that clicks outside the drawn artwork fall through
-// to whatever lies below. Drawing is left to the looks the panel assigns.
+// to whatever lies below, and a knob whose value is always a finite number.
+// Drawing is left to the looks the panel assigns.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,6 +16,9 @@ public:
 
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
+
+    // A value that is not a finite number leaves the slider at the value it has.
+    double valueToProportionOfLength (double value) override;
 
     // Applies the interval override to the range, then returns the value unchanged:
     // the framework constrains it to the (new) interval afterwards.

@@ -424,7 +424,7 @@ void PluginEditor::saveSizeAsDefault (float width, float height)
     const juce::File file (list[0]);
     auto root = PresetFiles::readPreset (file);
 
-    if (root == nullptr || ! PresetFiles::hasRootType (*root))
+    if (root == nullptr || ! PresetFiles::isOwnFormat (*root))
         return;
 
     bool hasExtra = false;

@@ -63,6 +63,30 @@ namespace
         return nullptr;
     }
 
+    // Runs blocks of a sine through the instance; false at the first output
+    // sample that is not a finite number.
+    bool processSine (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, int blocks)
+    {
+        juce::MidiBuffer midi;
+        const auto length = buffer.getNumSamples();
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < length; ++i)
+                    buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) (block * length + i)));
+
+            instance.processBlock (buffer, midi);
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < length; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        return false;
+        }
+
+        return true;
+    }
+
     class HostTest : public ::testing::Test
     {
     protected:
@@ -187,20 +211,7 @@ TEST_F (HostTest, ProcessesABlock)
     instance.prepareToPlay (48000.0, 256);
 
     juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < 40; ++block)
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 256; ++i)
-                buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) (block * 256 + i)));
-
-        instance.processBlock (buffer, midi);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 256; ++i)
-                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
-    }
+    ASSERT_TRUE (processSine (instance, buffer, 40));
 
     EXPECT_GT (buffer.getMagnitude (0, 256), 0.1f);
     EXPECT_LT (buffer.getMagnitude (0, 256), 0.5f);
@@ -243,6 +254,137 @@ TEST_F (HostTest, StateSavedThroughTheHostRestoresInANewInstance)
         EXPECT_EQ (copy[i]->getCurrentValueAsText(), instance.getParameters()[i]->getCurrentValueAsText()) << copy[i]->getName (100);
         EXPECT_GT (std::abs (copy[i]->getValue() - copy[i]->getDefaultValue()), 0.05f) << copy[i]->getName (100);
     }
+}
+
+namespace
+{
+    // The component's own part of a host's saved state: the plug-in's state
+    // blob followed by the wrapper's private data (eight zero bytes, the size
+    // of its data as eight bytes, and its identifier).
+    constexpr auto privateDataIdentifier = "JUCEPrivateData";
+
+    std::unique_ptr<juce::XmlElement> hostStateOf (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        return juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    }
+
+    juce::MemoryBlock componentStateOf (const juce::XmlElement& hostState)
+    {
+        juce::MemoryBlock component;
+
+        if (auto* part = hostState.getChildByName ("IComponent"))
+            component.fromBase64Encoding (part->getAllSubText());
+
+        return component;
+    }
+
+    // The text of the plug-in's blob at the start of the component state.
+    juce::String pluginStateOf (juce::AudioPluginInstance& instance)
+    {
+        const auto component = componentStateOf (*hostStateOf (instance));
+
+        if (component.getSize() < 9)
+            return {};
+
+        const auto length = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+        return juce::String::fromUTF8 (static_cast<const char*> (component.getData()) + 8,
+                                       (int) juce::jmin ((size_t) length, component.getSize() - 8));
+    }
+
+    juce::MemoryBlock withComponentState (juce::XmlElement hostState, const juce::MemoryBlock& component)
+    {
+        auto* part = hostState.getChildByName ("IComponent");
+        part->deleteAllTextElements();
+        part->addTextElement (component.toBase64Encoding());
+
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (hostState, state);
+        return state;
+    }
+
+    void writeLittleEndian (juce::MemoryBlock& block, size_t offset, juce::uint64 value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            block[offset + (size_t) i] = (char) (value >> (8 * i));
+    }
+}
+
+TEST_F (HostTest, ASessionWhoseWrapperSizeWordIsDamagedStillRestoresThePluginState)
+{
+    auto& saved = *plugin.instance;
+
+    for (auto* name : { "Mix", "LB Gain", "HS Freq", "Voicing" })
+        findParameter (saved, name)->setValueNotifyingHost (0.8f);
+
+    const auto hostState = hostStateOf (saved);
+    ASSERT_NE (hostState, nullptr);
+    const auto component = componentStateOf (*hostState);
+    const auto size = (juce::uint64) component.getSize();
+    const auto identifierSize = std::strlen (privateDataIdentifier);
+    ASSERT_GT (size, identifierSize + 16 + 9);
+    ASSERT_EQ (juce::String (static_cast<const char*> (component.getData()) + size - identifierSize, identifierSize),
+               privateDataIdentifier);
+
+    const auto sizeWordAt = (size_t) size - identifierSize - 8;
+
+    struct Case { const char* what; juce::uint64 sizeWord; bool longestText; };
+    const Case cases[] = {
+        { "a size reaching before the data", size, false },
+        { "a size that leaves about a gigabyte", (juce::uint64 (1) << 32) + size - 31 - 1000000000, false },
+        { "the same, and the blob states the longest text", (juce::uint64 (1) << 32) + size - 31 - 1000000000, true },
+        { "all bits set", ~juce::uint64 (0), true },
+        { "the top bit set", juce::uint64 (1) << 63, false },
+    };
+
+    for (auto& c : cases)
+    {
+        auto damaged = component;
+        writeLittleEndian (damaged, sizeWordAt, c.sizeWord, 8);
+
+        if (c.longestText)
+            writeLittleEndian (damaged, 4, 0x7fffffff, 4);
+
+        auto restored = loadPlugin();
+        ASSERT_NE (restored.instance, nullptr) << restored.error;
+
+        const auto state = withComponentState (*hostState, damaged);
+        restored.instance->setStateInformation (state.getData(), (int) state.getSize());
+
+        EXPECT_EQ (pluginStateOf (*restored.instance), pluginStateOf (saved)) << c.what;
+
+        for (auto* name : { "Mix", "LB Gain", "HS Freq", "Voicing" })
+            EXPECT_EQ (findParameter (*restored.instance, name)->getCurrentValueAsText(),
+                       findParameter (saved, name)->getCurrentValueAsText()) << name << ", " << c.what;
+    }
+}
+
+TEST_F (HostTest, HostValuesThatAreNotNumbersChangeNothing)
+{
+    auto& instance = *plugin.instance;
+    instance.prepareToPlay (44100.0, 256);
+
+    for (auto* name : { "Mix", "LB Gain", "HS Freq", "LB Type" })
+        findParameter (instance, name)->setValueNotifyingHost (0.6f);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    ASSERT_TRUE (processSine (instance, buffer, 1));
+    TestSupport::pumpMessages (50);
+    const auto before = pluginStateOf (instance);
+
+    // Through the controller and through the audio thread's parameter changes, as hosts send them.
+    for (const auto value : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->setValue (value);
+
+        ASSERT_TRUE (processSine (instance, buffer, 4));
+        TestSupport::pumpMessages (50);
+        EXPECT_EQ (pluginStateOf (instance), before);
+    }
+
+    instance.releaseResources();
 }
 
 TEST_F (HostTest, OpensResizesAndClosesItsWindowWhileAudioRuns)

@@ -30,6 +30,19 @@ namespace TestSupport
         return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
     }
 
+    // The component's direct children of the given type.
+    template <typename Type>
+    juce::Array<Type*> childrenOfType (juce::Component& parent)
+    {
+        juce::Array<Type*> found;
+
+        for (auto* child : parent.getChildren())
+            if (auto* typed = dynamic_cast<Type*> (child))
+                found.add (typed);
+
+        return found;
+    }
+
     // Writes what the component draws to screenshots/<name>.png in the build folder.
     inline juce::File saveScreenshot (juce::Component& component, const juce::String& name)
     {

@@ -6,18 +6,7 @@
 namespace
 {
     using MainPanel = EditorFixture;
-
-    template <typename Type>
-    juce::Array<Type*> childrenOfType (juce::Component& parent)
-    {
-        juce::Array<Type*> found;
-
-        for (auto* child : parent.getChildren())
-            if (auto* typed = dynamic_cast<Type*> (child))
-                found.add (typed);
-
-        return found;
-    }
+    using TestSupport::childrenOfType;
 
     struct Placement
     {

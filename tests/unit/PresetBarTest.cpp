@@ -256,9 +256,14 @@ TEST_F (PresetBar, SkipsAnUnreadableFileAndPreparesOverAForeignOne)
     ASSERT_TRUE (preset ("empty").create());
     ASSERT_TRUE (preset ("text").replaceWithText ("not a state"));
 
+    // Text beside elements: the framework's writer cannot write it back.
+    const auto mixed = TestSupport::blobOfText ("<Q735>x<a><b/></a></Q735>");
+    ASSERT_TRUE (preset ("mixed").replaceWithData (mixed.getData(), mixed.getSize()));
+
     auto& b = openBar (0);
     b.comboLook.listShown = 1;
-    ASSERT_EQ (b.presetBox.getNumItems(), 6);
+    ASSERT_EQ (b.presetBox.getNumItems(), 7);
+    EXPECT_EQ (TestSupport::contentOf (preset ("mixed")), mixed);
 
     // Gone since the list was built: nothing is loaded or stored, and the box
     // goes back to the preset whose settings are loaded.
@@ -271,7 +276,7 @@ TEST_F (PresetBar, SkipsAnUnreadableFileAndPreparesOverAForeignOne)
     ASSERT_NE (b.getMissingFileWarning(), nullptr);
     delete b.getMissingFileWarning();
 
-    for (const auto* name : { "empty", "text" })
+    for (const auto* name : { "empty", "text", "mixed" })
     {
         const auto id = b.presetPaths.indexOf (preset (name).getFullPathName()) + 1;
         processor->setTreeValue (1, redDotStateKey, extraTag);
@@ -286,6 +291,8 @@ TEST_F (PresetBar, SkipsAnUnreadableFileAndPreparesOverAForeignOne)
         EXPECT_EQ (b.refreshRequested, 1) << name;
         EXPECT_EQ (processor->parameterMirror.bypass.load(), 0.0f) << name;
     }
+
+    EXPECT_EQ (TestSupport::contentOf (preset ("mixed")), mixed);
 }
 
 TEST_F (PresetBar, SaveWithNothingSelectedWritesNothing)

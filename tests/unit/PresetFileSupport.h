@@ -3,6 +3,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 #include "core/PresetFiles.h"
 
 namespace TestSupport
@@ -16,6 +18,18 @@ namespace TestSupport
                     return child->getStringAttribute ("value");
 
         return "(none)";
+    }
+
+    // A state blob of any text, laid out as our writer lays one out: the
+    // magic, the text's length, the text and a zero byte.
+    inline juce::MemoryBlock blobOfText (const std::string& text)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("VC2!", 4);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
     }
 
     inline juce::MemoryBlock contentOf (const juce::File& file)

@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "core/PresetFiles.h"
+#include "PresetFileSupport.h"
 #include "TestSupport.h"
 
 #include <cstdlib>
@@ -63,6 +64,27 @@ namespace
                 names.add (juce::File (path).getFileNameWithoutExtension());
 
             return names;
+        }
+
+        // A preset file holding any text.
+        juce::File writeRawPreset (const juce::String& name, const std::string& text)
+        {
+            folder().createDirectory();
+            const auto file = presetFile (name);
+            const auto blob = TestSupport::blobOfText (text);
+            EXPECT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
+            return file;
+        }
+
+        static std::string allParametersAs (const std::string& tag, const std::string& value)
+        {
+            PluginProcessor processor;
+            std::string text = "<Q735>";
+
+            for (auto& id : processor.parameterIds)
+                text += "<" + tag + " id=\"" + id.toStdString() + "\" value=\"" + value + "\"/>";
+
+            return text + "</Q735>";
         }
 
         juce::StringArray upkeep()
@@ -293,4 +315,71 @@ TEST_F (PresetFilesTest, ARewrittenPresetHasTheBytesOfTheState)
     presetFile ("Default").loadFileAsData (file);
     EXPECT_EQ (file, state);
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (file.getData()) + 4), file.getSize() - 9);
+}
+
+TEST_F (PresetFilesTest, FilesNotInOurOwnFormatAreLeftUntouched)
+{
+    std::string deep = "<Q735>";
+
+    for (int i = 0; i < 10000; ++i)
+        deep += "<a>";
+
+    const std::pair<juce::String, std::string> odd[] = {
+        { "mixed",  "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q735>x<a><b/></a></Q735>" },
+        { "text",   "<Q735><EXTRA id=\"kv_q735_presetindex\" value=\"4\"/>text</Q735>" },
+        { "cdata",  "<Q735><![CDATA[x]]><EXTRA id=\"kv_q735_presetindex\" value=\"4\"/></Q735>" },
+        { "nested", "<Q735><EXTRA id=\"kv_q735_presetindex\" value=\"4\"><a/></EXTRA></Q735>" },
+        { "deep",   deep },
+        { "other",  "<Other><EXTRA id=\"kv_q735_presetindex\" value=\"4\"/></Other>" },
+    };
+
+    for (auto& [name, text] : odd)
+        writeRawPreset (name, text);
+
+    // Start-up renumbering and name sync, then a setting written into every preset.
+    PluginProcessor processor;
+    processor.setValueInAllPresets (1, labelModeKey, extraTag);
+
+    for (auto& [name, text] : odd)
+        EXPECT_EQ (TestSupport::contentOf (presetFile (name)), TestSupport::blobOfText (text)) << name;
+
+    EXPECT_EQ (namesOf (processor.presetFiles), juce::StringArray ("Default", "cdata", "deep", "mixed", "nested", "other", "text"));
+    EXPECT_EQ (entryValue (presetFile ("Default"), labelModeKey), "1");
+}
+
+TEST_F (PresetFilesTest, NewInstancesStartFromTheirDefaultsOverADefaultThatIsNotOurs)
+{
+    const std::string defaults[] = {
+        "<Q735>x<a><b/></a></Q735>",
+        allParametersAs ("EXTRA", "NaN"),
+        allParametersAs ("PARAM", "inf"),
+    };
+
+    for (auto& text : defaults)
+    {
+        writeRawPreset ("Default", text);
+        PluginProcessor processor;
+
+        for (auto* parameter : processor.getParameters())
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << parameter->getName (100) << " from " << text;
+    }
+
+}
+
+TEST_F (PresetFilesTest, NumbersReadFromTheDefaultPresetCannotOverflow)
+{
+    writeRawPreset ("Default", "<Q735><PARAM id=\"kv_q735_hpfpos_btn\" value=\"1e9999999999\"/>"
+                               "<EXTRA id=\"kv_q735_glabel_btn\" value=\"-2147483648\"/>"
+                               "<EXTRA id=\"kv_q735_width\" value=\" 1e2 \"/>"
+                               "<EXTRA id=\"kv_q735_height\" value=\"on\"/></Q735>");
+    PluginProcessor processor;
+
+    EXPECT_EQ (processor.getDefaultPresetValue (kv_q735_hpfpos_btn, paramTag).toString(), "InvalidTree");
+    EXPECT_EQ (processor.getDefaultPresetValue (labelModeKey, extraTag).toString(), "-1000000000");
+    EXPECT_EQ (processor.getDefaultPresetValue (widthKey, extraTag).toString(), "100");
+    EXPECT_EQ (processor.getDefaultPresetValue (heightKey, extraTag).toString(), "on");
+
+    // The high-pass position follows the "Default" preset; one that is not a number reads as 0.
+    processor.parameterChanged (kv_q735_hpfpos_btn, 1.0f);
+    EXPECT_EQ (processor.parameterMirror.hpfpos.load(), 0.0f);
 }

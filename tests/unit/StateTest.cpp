@@ -1,7 +1,10 @@
 #include "ProcessorFixture.h"
+#include "PresetFileSupport.h"
 #include "core/PresetFiles.h"
 
 #include <clocale>
+
+using TestSupport::blobOfText;
 
 namespace
 {
@@ -32,6 +35,41 @@ namespace
         juce::MemoryBlock blob;
         juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), blob);
         return blob;
+    }
+
+    // A root holding one chain of elements: `depth` levels counting the root.
+    std::string nestedText (int depth)
+    {
+        std::string text = "<Q735>";
+
+        for (int i = 2; i < depth; ++i)
+            text += "<a>";
+
+        text += "<b/>";
+
+        for (int i = 2; i < depth; ++i)
+            text += "</a>";
+
+        return text + "</Q735>";
+    }
+
+    bool parses (const juce::MemoryBlock& blob)
+    {
+        return PresetFiles::parseBinaryXml (blob.getData(), (int) blob.getSize()) != nullptr;
+    }
+
+    // Runs the work on a thread with a small stack, as a host's worker thread may have.
+    void runOnSmallStack (std::function<void()> work)
+    {
+        struct Worker : juce::Thread
+        {
+            explicit Worker (std::function<void()> w) : juce::Thread ("small stack", 512 * 1024), work (std::move (w)) {}
+            void run() override { work(); }
+            std::function<void()> work;
+        } worker (std::move (work));
+
+        ASSERT_TRUE (worker.startThread());
+        worker.waitForThreadToExit (-1);
     }
 
     class StateTest : public ProcessorFixture
@@ -145,7 +183,7 @@ TEST_F (StateTest, AcceptedVariations)
     EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 50.0f);
 }
 
-TEST_F (StateTest, StoredValuesThatAreNotFiniteNumbersLoadAsDefaults)
+TEST_F (StateTest, StoredValuesThatAreNotFiniteNumbersKeepTheCurrentValues)
 {
     set ("kv_q735_eq1gain_sldr", 5.0f);
     set ("kv_q735_lsfreq_sldr", 300.0f);
@@ -159,9 +197,9 @@ TEST_F (StateTest, StoredValuesThatAreNotFiniteNumbersLoadAsDefaults)
                   "<PARAM id=\"kv_q735_voicing_sldr\" value=\"-25.5\"/>"
                   "</Q735>"));
 
-    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_eq1gain_sldr"), 0.0f);
-    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_lsfreq_sldr"), 100.0f);
-    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_lpf_btn"), 7.0f);
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_eq1gain_sldr"), 5.0f);
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_lsfreq_sldr"), 300.0f);
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_lpf_btn"), 2.0f);
     EXPECT_FLOAT_EQ (parameterValue ("kv_q735_voicing_sldr"), -25.5f);
 
     auto block = TestSupport::noise<float> (2, 512);
@@ -206,6 +244,195 @@ TEST_F (StateTest, RandomDamageNeverBreaksTheProcessor)
 
     load (valid);
     EXPECT_EQ (stateOf (*processor), valid);
+}
+
+TEST_F (StateTest, TextNestedFarDeeperThanOurOwnIsNeverRead)
+{
+    // Our own blobs nest two levels deep; a few dozen are still read.
+    for (const auto depth : { 2, 32 })
+        EXPECT_TRUE (parses (blobOfText (nestedText (depth)))) << depth;
+
+    set ("kv_q735_mix_sldr", 20.0f);
+    processor->setTreeValue (5, widthKey, extraTag);
+    const auto valid = stateOf (*processor);
+
+    // The XML reader recurses once per level: a host's thread with a small
+    // stack would not survive the deep ones.
+    runOnSmallStack ([&]
+    {
+        const std::string unclosed = "<Q735>" + [] { std::string s; for (int i = 0; i < 10000; ++i) s += "<a>"; return s; }();
+
+        for (const auto& text : { nestedText (33), nestedText (10000), nestedText (200000), unclosed })
+        {
+            const auto blob = blobOfText (text);
+            EXPECT_FALSE (parses (blob)) << text.size();
+            load (blob);
+        }
+    });
+
+    EXPECT_EQ (stateOf (*processor), valid);
+    EXPECT_TRUE (processor->undoManager.canUndo());
+}
+
+TEST_F (StateTest, ASizeBeyondTheDataIsNeverReadPastTheBlob)
+{
+    set ("kv_q735_mix_sldr", 30.0f);
+    const auto saved = stateOf (*processor);
+    set ("kv_q735_mix_sldr", 60.0f);
+
+    // A blob stating the longest text there can be, handed over with a size far
+    // beyond its bytes, as a damaged host file did. Only its own bytes exist.
+    const auto stated = blobWithLength (saved, 0x7fffffffu);
+    const std::vector<char> exact (static_cast<const char*> (stated.getData()),
+                                   static_cast<const char*> (stated.getData()) + stated.getSize());
+
+    processor->setStateInformation (exact.data(), 1000000000);
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 30.0f);
+}
+
+TEST_F (StateTest, TextThatStopsInsideAReferenceIsRejected)
+{
+    set ("kv_q735_mix_sldr", 20.0f);
+    processor->setTreeValue (5, widthKey, extraTag);
+    const auto valid = stateOf (*processor);
+
+    // Each text ends inside an attribute value, in a reference that is never
+    // closed: the reader looks past the end of its copy for the rest. Four
+    // lengths of each, so that one ends exactly where that copy ends.
+    for (const std::string ending : { "&#x", "&#x4", "&#x41", "&#", "&#6", "&", "&am", "&amp" })
+    {
+        for (int pad = 0; pad < 4; ++pad)
+        {
+            const auto text = "<Q735><EXTRA id=\"kv_q735_presetname\" value=\"" + std::string ((size_t) pad, 'x') + ending;
+            const auto blob = blobOfText (text);
+            EXPECT_FALSE (parses (blob)) << text;
+            load (blob);
+        }
+    }
+
+    EXPECT_EQ (stateOf (*processor), valid);
+    EXPECT_TRUE (processor->undoManager.canUndo());
+
+    // Complete references of every kind are read.
+    load (blobOfText ("<Q735><EXTRA id=\"kv_q735_presetname\" value=\"&#x41;&#66;&amp;&LT;&quot;&apos;&gt;&#x1F600;\"/></Q735>"));
+    EXPECT_EQ (processor->readPresetNameEntry(), juce::String (juce::CharPointer_UTF8 ("AB&<\"'>\xf0\x9f\x98\x80")));
+}
+
+TEST_F (StateTest, OnlyElementsAttributesAndCommentsAreRead)
+{
+    set ("kv_q735_mix_sldr", 20.0f);
+    const auto valid = stateOf (*processor);
+    const std::string mix40 = "<PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/>";
+
+    const std::string rejected[] = {
+        "<Q735>text" + mix40 + "</Q735>",
+        "<Q735>" + mix40 + "&amp;</Q735>",
+        "<Q735><![CDATA[x]]>" + mix40 + "</Q735>",
+        "<!DOCTYPE Q735 [<!ENTITY a \"&#60;x/>\">]><Q735>" + mix40 + "</Q735>",
+        "<Q735><PARAM id=kv_q735_mix_sldr value=\"40\"/></Q735>",
+        "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"40\" / ></Q735>",
+        "<Q735>< PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/></Q735>",
+        "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"&foo;\"/></Q735>",
+        "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"&#x110000;\"/></Q735>",
+        "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"40\" value=\"nan\"/></Q735>",
+        "<Q735><EXTRA id=\"kv_q735_width\" id=\"kv_q735_mix_sldr\" value=\"nan\"/>" + mix40 + "</Q735>",
+        "\xef\xbb\xbf<Q735>" + mix40 + "</Q735>",
+        "<Q735>" + mix40,
+        "</Q735>",
+        // A quote written in more bytes than it needs closes the value for the reader.
+        "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"40\xc0\xa2/></Q735>",
+    };
+
+    for (const auto& text : rejected)
+    {
+        load (blobOfText (text));
+        EXPECT_EQ (stateOf (*processor), valid) << text;
+    }
+
+    const std::string accepted[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q735>" + mix40 + "</Q735>",
+        "<!-- saved --><?pi x?>\n<Q735>\r\n\t<!-- mix -->" + mix40 + "\n</Q735> anything after the root",
+        "<Q735><PARAM id='kv_q735_mix_sldr' value = '40'/></Q735>",
+        "<Q735 ><PARAM id=\"kv_q735_mix_sldr\"value=\"40\"></PARAM ></Q735>",
+    };
+
+    for (const auto& text : accepted)
+    {
+        set ("kv_q735_mix_sldr", 20.0f);
+        load (blobOfText (text));
+        EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 40.0f) << text;
+    }
+}
+
+TEST_F (StateTest, StoredNumbersAreReadWithoutOverflow)
+{
+    const std::string zeros (400, '0');
+
+    struct Case { std::string stored; float mix; int width; };
+    const Case cases[] = {
+        { "1e9999999999",         20.0f, 0 },              // not finite: the mix keeps its value
+        { "-1e9999999999",        20.0f, 0 },
+        { "1e309",                20.0f, 0 },
+        { "1" + zeros,            20.0f, 0 },
+        { "nan",                  20.0f, 0 },
+        { "1e-9999999999",         0.0f, 0 },              // too small to hold: zero
+        { "0." + zeros + "1",      0.0f, 0 },
+        { "4e1",                  40.0f, 40 },
+        { " 35 ",                 35.0f, 35 },
+        { "-2147483648",           0.0f, -1000000000 },    // held within the bounds
+        { "1e300",               100.0f, 1000000000 },
+        { "480",                 100.0f, 480 },
+    };
+
+    for (const auto& c : cases)
+    {
+        set ("kv_q735_mix_sldr", 20.0f);
+        const auto text = "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"" + c.stored + "\"/>"
+                          "<EXTRA id=\"kv_q735_width\" value=\"" + c.stored + "\"/></Q735>";
+        load (blobOfText (text));
+
+        EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), c.mix) << c.stored;
+        EXPECT_EQ ((int) processor->getTreeValue (widthKey, extraTag), c.width) << c.stored;
+        EXPECT_EQ ((double) processor->getTreeValue (widthKey, extraTag), (double) c.width) << c.stored;
+    }
+}
+
+TEST_F (StateTest, AValueThatIsNotAFiniteNumberOnAnyChildKeepsTheParameter)
+{
+    // The framework takes a parameter's value from any child whose id names
+    // it, whatever the child's type.
+    const auto& parameters = processor->getParameters();
+    std::vector<float> before;
+
+    for (auto* p : parameters)
+    {
+        p->setValueNotifyingHost (p->getDefaultValue() < 0.5f ? 0.75f : 0.25f);
+        before.push_back (p->getValue());
+    }
+
+    for (const std::string tag : { "EXTRA", "PARAM", "X" })
+    {
+        for (const std::string stored : { "NaN", "inf", "-inf" })
+        {
+            std::string text = "<Q735>";
+
+            for (auto* p : parameters)
+                text += "<" + tag + " id=\"" + dynamic_cast<juce::RangedAudioParameter*> (p)->paramID.toStdString()
+                        + "\" value=\"" + stored + "\"/>";
+
+            load (blobOfText (text + "</Q735>"));
+
+            for (size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ (parameters[(int) i]->getValue(), before[i]) << tag << " " << stored << " " << parameters[(int) i]->getName (100);
+
+            const auto saved = stateOf (*processor);
+            const auto savedText = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) lengthWord (saved));
+            EXPECT_TRUE (savedText.contains ("<Q735>")) << savedText;
+
+            for (auto* written : { "nan\"", "inf\"" })
+                EXPECT_FALSE (savedText.containsIgnoreCase (written)) << tag << " " << stored;
+        }
+    }
 }
 
 //==============================================================================
