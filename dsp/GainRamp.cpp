@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+    // Gains are worked out this many at a time.
+    constexpr int gainChunk = 64;
+}
+
 GainRamp::Glide::Glide (double startGain, double endGain, int numSamples) noexcept
     : start (startGain), end (endGain),
       geometric (startGain > 0.0 && endGain > 0.0 && startGain != endGain
@@ -11,11 +17,25 @@ GainRamp::Glide::Glide (double startGain, double endGain, int numSamples) noexce
     // A glide from or to silence cannot be even in decibels: it is linear.
     step = geometric ? std::log (endGain / startGain) / numSamples
                      : (endGain - startGain) / numSamples;
+    ratio = std::exp (step);
 }
 
-double GainRamp::Glide::gainAt (int k) const noexcept
+void GainRamp::Glide::fill (double* gains, int first, int n) const noexcept
 {
-    return geometric ? start * std::exp (step * k) : start + step * k;
+    if (! geometric)
+    {
+        for (int k = 0; k < n; ++k)
+            gains[k] = start + step * (first + k);
+
+        return;
+    }
+
+    // Each chunk starts from the exact gain and steps by the ratio from there,
+    // which stays within a few units in the last place of the exact gains.
+    gains[0] = start * std::exp (step * first);
+
+    for (int k = 1; k < n; ++k)
+        gains[k] = gains[k - 1] * ratio;
 }
 
 //==============================================================================
@@ -71,16 +91,13 @@ void GainRamp::applyDirectly (juce::AudioBuffer<double>& buffer, const Glide& gl
     if (buffer.hasBeenCleared())
         return;
 
-    // The gains are worked out once for all channels, a few at a time.
-    constexpr int chunk = 64;
-    double gains[chunk];
+    // The gains are worked out once for all channels.
+    double gains[gainChunk];
 
-    for (int first = 0; first < buffer.getNumSamples(); first += chunk)
+    for (int first = 0; first < buffer.getNumSamples(); first += gainChunk)
     {
-        const auto n = juce::jmin (chunk, buffer.getNumSamples() - first);
-
-        for (int k = 0; k < n; ++k)
-            gains[k] = glide.gainAt (first + k);
+        const auto n = juce::jmin (gainChunk, buffer.getNumSamples() - first);
+        glide.fill (gains, first, n);
 
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel, first), gains, n);
@@ -113,10 +130,17 @@ void GainRamp::applyLate (juce::AudioBuffer<double>& buffer, const Glide& glide)
 
         auto write = position;
 
-        for (int k = 0; k < n; ++k)
+        for (int done = 0; done < n; done += gainChunk)
         {
-            history[(size_t) write] = glide.gainAt (first + k);
-            write = write + 1 == size ? 0 : write + 1;
+            double gains[gainChunk];
+            const auto count = juce::jmin (gainChunk, n - done);
+            glide.fill (gains, first + done, count);
+
+            for (int k = 0; k < count; ++k)
+            {
+                history[(size_t) write] = gains[k];
+                write = write + 1 == size ? 0 : write + 1;
+            }
         }
 
         if (! buffer.hasBeenCleared())

@@ -42,14 +42,17 @@ public:
     std::atomic<double> previousGain { 0.0 };
 
 private:
-    // The gains of one glide: sample k of the block gets gainAt (k).
+    // The gains of one glide over a block.
     struct Glide
     {
         Glide (double start, double end, int numSamples) noexcept;
-        double gainAt (int k) const noexcept;
 
-        double start, end, step;
+        // The gains of samples first to first + n - 1 of the block.
+        void fill (double* gains, int first, int n) const noexcept;
+
+        double start, end;
         bool geometric;
+        double step, ratio;
     };
 
     void applyDirectly (juce::AudioBuffer<double>& buffer, const Glide& glide) noexcept;
