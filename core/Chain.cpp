@@ -117,22 +117,36 @@ void PluginProcessor::processChain (juce::AudioBuffer<double>& block)
 
     gainRampsRanLastBlock = gainRampsRun;
 
-    if (isOn (m.hammeractv))
+    const auto hammerOn = isOn (m.hammeractv);
+    const auto oversampled = hammerOn && saturationRunsOversampled();
+
+    if (hammerOn && ! hammerRanLastBlock)
+        restartHammerSections();
+
+    if (oversampled && ! saturationRanOversampled)
+        restartOversampledPath();
+
+    hammerRanLastBlock = hammerOn;
+    saturationRanOversampled = oversampled;
+
+    if (hammerOn)
     {
         API5500<double>::processPair (txtrSection, txhpSection, workBuffer);
 
         if (gainRampsRun)
             preGainRamp->process (workBuffer);
 
-        const auto oversampled = saturationRunsOversampled();
-
         if (oversampled)
             mixDryDelay->process (dryBuffer);
 
         processSaturation (workBuffer, oversampled);
 
+        // The drive comes off the signal as late as the saturation delayed it.
         if (gainRampsRun)
+        {
+            postGainRamp->setDelay (oversampled ? oversamplingLatency() : 0);
             postGainRamp->process (workBuffer);
+        }
     }
 
     if (m.hpfpos.load() == 1.0f)
@@ -164,14 +178,45 @@ void PluginProcessor::skipGainRamps() noexcept
     gainRampsRanLastBlock = false;
 }
 
+void PluginProcessor::markChainStopped() noexcept
+{
+    skipGainRamps();
+    hammerRanLastBlock = false;
+    saturationRanOversampled = false;
+}
+
 void PluginProcessor::restartHammerSaturation() noexcept
 {
+    // The ramps start from the current drive, not from a gain of long ago.
+    preGainRamp->followTarget();
+    postGainRamp->followTarget();
+
     // The saturators' DC blockers still hold what they settled to when the
     // gains around them were others; behind the post gain (up to +36 dB) the
     // difference would be a loud thump, so they start again from silence.
     for (auto* unit : { sampleSaturator.get(), saturatorPair.unitA.get(), saturatorPair.unitB.get(),
                         hammerStage.unitA.get(), hammerStage.unitB.get(), hammerStage.unitC.get(), hammerStage.unitD.get() })
         unit->resetDcBlockers();
+}
+
+void PluginProcessor::restartHammerSections() noexcept
+{
+    // The Hammer's filters still ring with what they held when it stopped.
+    txtrSection.clearMemory();
+    txhpSection.clearMemory();
+}
+
+void PluginProcessor::restartOversampledPath() noexcept
+{
+    // What the oversampler's filters and the dry signal's delay held when the
+    // path last ran is old audio by now: it must not play again.
+    oversamplers[(size_t) oversamplingIndex.load()]->reset();
+    mixDryDelay->clear();
+}
+
+int PluginProcessor::oversamplingLatency() const noexcept
+{
+    return (int) oversamplers[(size_t) oversamplingIndex.load()]->getLatencyInSamples();
 }
 
 bool PluginProcessor::saturationRunsOversampled() const noexcept

@@ -43,6 +43,7 @@ PluginProcessor::PluginProcessor()
     // This also resets the meters and re-applies every parameter with the
     // high-pass position just read from the "Default" preset.
     prepareAll (constructionSpec.sampleRate, (int) constructionSpec.maximumBlockSize);
+    reportPendingLatency();
     constructed = true;
 }
 
@@ -92,12 +93,17 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const auto numSamples = buffer.getNumSamples();
 
-    // The drive glides a fiftieth of the block's length in steps per block, and
-    // at least one step, so that short host blocks still reach the target.
+    // The drive glides a fiftieth of the block's length in steps per block.
+    // Blocks too short for a whole step add up, so that they glide as long as
+    // longer blocks do (about 50 ms) instead of never reaching the target.
     auto steps = (int) ((float) numSamples * 0.02f);
 
-    if (numSamples > 0)
-        steps = juce::jmax (1, steps);
+    if (steps == 0 && numSamples > 0)
+    {
+        shortBlockSamples += numSamples;
+        steps = shortBlockSamples / 50;
+        shortBlockSamples %= 50;
+    }
 
     driveRamp.skip (steps);
 
@@ -112,8 +118,10 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     // Longer blocks than prepared run in pieces of the prepared size.
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-        processHostChunk (buffer, start, juce::jmin (preparedBlockSize, numSamples - start));
+    const auto chunkSize = preparedBlockSize.load();
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+        processHostChunk (buffer, start, juce::jmin (chunkSize, numSamples - start));
 }
 
 void PluginProcessor::processHostChunk (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples)
@@ -155,7 +163,7 @@ void PluginProcessor::processDouble (juce::AudioBuffer<double>& block)
 
     if (parameterMirror.bypass.load() != 0.0f)
     {
-        skipGainRamps();
+        markChainStopped();
         block.makeCopyOf (bypassBuffer, true);
         return;
     }

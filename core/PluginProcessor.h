@@ -113,8 +113,9 @@ public:
     ParameterMirror parameterMirror;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterTree;
-    double preparedSampleRate = 44100.0;
-    int preparedBlockSize = 512;
+    // Written by preparation, read by the editor on the message thread as well.
+    std::atomic<double> preparedSampleRate { 44100.0 };
+    std::atomic<int> preparedBlockSize { 512 };
     int preparedChannelCount = 2;
 
     static constexpr int numMeters = 12;
@@ -130,6 +131,7 @@ private:
 
     // Preparation
     void prepareAll (double sampleRate, int maximumBlockSize);
+    juce::dsp::ProcessSpec preparationSpec() const noexcept;
     void prepareBands (const juce::dsp::ProcessSpec& spec);
     void prepareSaturation();
     void createOversamplers();
@@ -143,6 +145,9 @@ private:
     void saturate (juce::AudioBuffer<double>& buffer) noexcept;
     void skipGainRamps() noexcept;
     void restartHammerSaturation() noexcept;
+    void restartHammerSections() noexcept;
+    void restartOversampledPath() noexcept;
+    void markChainStopped() noexcept;
     void applyHighPass (juce::AudioBuffer<double>& buffer);
     void applyHighPassPosition (juce::AudioBuffer<double>& buffer);
     void updateHighPass (float drift);
@@ -213,6 +218,7 @@ public:
     std::unique_ptr<GainRamp> preGainRamp, postGainRamp;
     bool gainRampsRanLastBlock = false;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> driveRamp;
+    int shortBlockSamples = 0;      // of blocks too short for a whole drive step, not yet stepped
     SaturatorPair saturatorPair { &dspContext };
     HammerStage hammerStage { &dspContext };
     std::unique_ptr<P_939> sampleSaturator;
@@ -221,12 +227,15 @@ public:
     std::unique_ptr<SmoothedDelayLine> mixDryDelay, bypassDelay;
     std::array<std::unique_ptr<HalfBandOversampler>, 4> oversamplers;
     std::atomic<int> oversamplingIndex { 0 };
+    // What the latest block that ran the chain ran.
+    bool hammerRanLastBlock = false, saturationRanOversampled = false;
     std::unique_ptr<MixStage> mixStage;
     std::array<std::atomic<int>, numStageSwitches> stageEnabled;
 
     // The saturation of the Hammer section, between its gain ramps: at the host
     // rate, or oversampled where "OS" is on and the rate allows it.
     bool saturationRunsOversampled() const noexcept;
+    int oversamplingLatency() const noexcept;
     void processSaturation (juce::AudioBuffer<double>& buffer, bool oversampled) noexcept;
 
     // Preset upkeep and the start-up load of the "Default" preset.

@@ -8,9 +8,19 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     // The preset bar prepares from the message thread while the host may be
     // running blocks; holding the callback lock keeps the two apart.
-    const juce::ScopedLock sl (getCallbackLock());
-    prepareAll (sampleRate, maximumBlockSize);
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        prepareAll (sampleRate, maximumBlockSize);
+    }
+
     startTimer (8, 50);
+
+    // The host hears of a new latency only now that the lock is free: it may
+    // act on the news at once and wait for its audio thread, which waits for
+    // the lock. Elsewhere than on the message thread the meter timer tells it,
+    // so the latency is only ever touched from one thread at a time.
+    if (meterTimerCannotRun())
+        reportPendingLatency();
 }
 
 void PluginProcessor::prepareAll (double sampleRate, int maximumBlockSize)
@@ -21,10 +31,9 @@ void PluginProcessor::prepareAll (double sampleRate, int maximumBlockSize)
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
     preparedChannelCount = getMainBusNumInputChannels();
 
-    const juce::dsp::ProcessSpec spec { preparedSampleRate, (juce::uint32) preparedBlockSize,
-                                        (juce::uint32) preparedChannelCount };
+    const auto spec = preparationSpec();
 
-    allocateBlockBuffers (preparedChannelCount, preparedBlockSize);
+    allocateBlockBuffers (preparedChannelCount, (int) spec.maximumBlockSize);
 
     prepareBands (spec);
 
@@ -60,6 +69,7 @@ void PluginProcessor::prepareAll (double sampleRate, int maximumBlockSize)
     txhpSection.useRamp = true;
 
     driveRamp.reset (sampleRate, (double) 0.001f);
+    shortBlockSamples = 0;
 
     prepareSaturation();
 
@@ -82,11 +92,6 @@ void PluginProcessor::prepareAll (double sampleRate, int maximumBlockSize)
     for (auto& id : parameterIds)
         if (auto* value = parameterTree.getRawParameterValue (id))
             parameterChanged (id, value->load());
-
-    // The meter timer tells the host otherwise, so the latency is only ever
-    // touched from one thread at a time.
-    if (meterTimerCannotRun())
-        reportPendingLatency();
 }
 
 void PluginProcessor::allocateBlockBuffers (int channels, int maximumBlockSize)
@@ -128,10 +133,14 @@ void PluginProcessor::prepareBands (const juce::dsp::ProcessSpec& spec)
     subsonicHighPass.setFrequency ((float) subsonicFrequency);
 }
 
+juce::dsp::ProcessSpec PluginProcessor::preparationSpec() const noexcept
+{
+    return { preparedSampleRate.load(), (juce::uint32) preparedBlockSize.load(), (juce::uint32) preparedChannelCount };
+}
+
 void PluginProcessor::prepareSaturation()
 {
-    const juce::dsp::ProcessSpec spec { preparedSampleRate, (juce::uint32) preparedBlockSize,
-                                        (juce::uint32) preparedChannelCount };
+    const auto spec = preparationSpec();
 
     saturatorPair.prepare (spec);
     saturatorPair.unitA->setAmount (0.023f);
@@ -164,19 +173,25 @@ void PluginProcessor::prepareDelayAndOversampling (const juce::dsp::ProcessSpec&
     mixDryDelay->prepare (spec);
     bypassDelay->prepare (spec);
 
+    auto longestLatency = 0;
+
     for (auto& oversampler : oversamplers)
     {
         oversampler->numChannels = (size_t) juce::jmax (1, getMainBusNumInputChannels());
-        oversampler->initProcessing ((size_t) preparedBlockSize);
+        oversampler->initProcessing (spec.maximumBlockSize);
         oversampler->reset();
+        longestLatency = juce::jmax (longestLatency, (int) oversampler->getLatencyInSamples());
     }
+
+    // The drive comes off after the saturation as late as the oversampling delays it.
+    postGainRamp->prepare ((int) spec.maximumBlockSize, longestLatency);
 
     updateOversamplingAndLatency();
 }
 
 void PluginProcessor::updateOversamplingAndLatency()
 {
-    const auto rate = preparedSampleRate;
+    const auto rate = preparedSampleRate.load();
     const bool oversampling = parameterMirror.os.load() != 0.0f;
     const bool hammerOn = parameterMirror.hammeractv.load() != 0.0f;
 
@@ -189,10 +204,7 @@ void PluginProcessor::updateOversamplingAndLatency()
 
     oversamplingIndex.store (index);
 
-    int latency = 0;
-
-    if (oversampling && rate <= 96000.0 && hammerOn)
-        latency = (int) oversamplers[(size_t) index]->getLatencyInSamples();
+    const auto latency = oversampling && rate <= 96000.0 && hammerOn ? oversamplingLatency() : 0;
 
     mixDryDelay->setDelay (latency, -1);
     bypassDelay->setDelay (latency, -1);

@@ -22,6 +22,7 @@
 #include "DriftSource.h"
 #include "StereoKernels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -154,6 +155,12 @@ public:
 
         first.flushMemory();
         second.flushMemory();
+    }
+
+    // Forgets the signal it has filtered so far (audio thread).
+    void clearMemory() noexcept
+    {
+        std::fill (memory.begin(), memory.end(), StereoKernels::Memory {});
     }
 
     double getCurrentRampGain() const noexcept     { return gainRamp.getCurrentValue(); }

@@ -6,11 +6,6 @@
 
 namespace
 {
-    bool onReferencePath() noexcept
-    {
-        return StereoKernels::currentPath() == StereoKernels::Path::framework;
-    }
-
     // One phase of a half-band filter: a symmetric FIR of odd length N = 2 span + 1
     // whose every other tap is 0 except the centre one. The non-zero outer taps
     // are kept in order (taps[m] is tap 2 m), the centre tap apart.
@@ -64,13 +59,25 @@ struct HalfBandOversampler::Stage
         reset();
     }
 
+    // Only the frames carried over from one block to the next are ever read
+    // before a block writes them: clearing those forgets every earlier block.
     void reset() noexcept
     {
-        buffer.clear();
+        const auto clearFront = [] (std::vector<std::vector<double>>& histories, int frames)
+        {
+            for (auto& history : histories)
+                std::fill (history.begin(), history.begin() + 2 * frames, 0.0);
+        };
 
-        for (auto* histories : { &upHistory, &downHistory, &downDelay })
-            for (auto& history : *histories)
-                std::fill (history.begin(), history.end(), 0.0);
+        clearFront (upHistory, up.span);
+        clearFront (downHistory, down.span);
+        clearFront (downDelay, (down.span + 1) / 2);
+    }
+
+    // The stage's own delay, at its input rate: half of each filter's order.
+    double latencyInSamples() const noexcept
+    {
+        return (double) (2 * up.span + 2 * down.span) * 0.5;
     }
 
     juce::dsp::AudioBlock<double> processedSamples (size_t numSamples) noexcept
@@ -171,8 +178,7 @@ struct HalfBandOversampler::Stage
 
 //==============================================================================
 HalfBandOversampler::HalfBandOversampler (size_t numberOfChannels, size_t factorExponent)
-    : numChannels (numberOfChannels),
-      reference (numberOfChannels, factorExponent, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false)
+    : numChannels (numberOfChannels)
 {
     // The framework's maximum-quality settings for each stage.
     for (size_t n = 0; n < factorExponent; ++n)
@@ -183,6 +189,11 @@ HalfBandOversampler::HalfBandOversampler (size_t numberOfChannels, size_t factor
         stages.push_back (std::make_unique<Stage> ((int) numberOfChannels,
                                                    transitionUp, -90.0f + 10.0f * (float) n,
                                                    transitionDown, -75.0f + 10.0f * (float) n));
+
+        // The filters of stage n run at 2^(n + 1) times the host rate, so its
+        // delay is that many times shorter in samples at the host rate.
+        factor *= 2;
+        latency += stages.back()->latencyInSamples() / (double) factor;
     }
 }
 
@@ -201,24 +212,13 @@ void HalfBandOversampler::initProcessing (size_t maximumNumberOfSamplesBeforeOve
         frames *= 2;
     }
 
-    reference.numChannels = numChannels;
-    reference.initProcessing (maximumNumberOfSamplesBeforeOversampling);
-
     ready = true;
-    reset();
 }
 
 void HalfBandOversampler::reset() noexcept
 {
-    if (ready)
-    {
-        passThrough.clear();
-
-        for (auto& stage : stages)
-            stage->reset();
-    }
-
-    reference.reset();
+    for (auto& stage : stages)
+        stage->reset();
 }
 
 juce::dsp::AudioBlock<double> HalfBandOversampler::passThroughUp (const juce::dsp::AudioBlock<const double>& inputBlock) noexcept
@@ -234,9 +234,6 @@ juce::dsp::AudioBlock<double> HalfBandOversampler::passThroughUp (const juce::ds
 
 juce::dsp::AudioBlock<double> HalfBandOversampler::processSamplesUp (const juce::dsp::AudioBlock<const double>& inputBlock) noexcept
 {
-    if (onReferencePath())
-        return reference.processSamplesUp (inputBlock);
-
     if (! ready)
         return {};
 
@@ -259,9 +256,6 @@ juce::dsp::AudioBlock<double> HalfBandOversampler::processSamplesUp (const juce:
 
 void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<double>& outputBlock) noexcept
 {
-    if (onReferencePath())
-        return reference.processSamplesDown (outputBlock);
-
     if (! ready)
         return;
 

@@ -5,10 +5,11 @@
 // The stages run channel pairs side by side and keep their input history in a
 // buffer that is carried over once per block, instead of shifting the filter
 // memory on every sample; each output sums its taps in the framework's order,
-// so the result is the framework's to the bit. The framework's own oversampler
-// is kept beside it as the reference path (see StereoKernels.h).
+// so the result is the framework's to the bit.
 //
 // Construction and initProcessing allocate; reset and the processing do not.
+// The processing operations are virtual so that the framework's own
+// oversampler can stand in for this one where the two are compared.
 #pragma once
 
 #include <juce_dsp/juce_dsp.h>
@@ -21,20 +22,23 @@ class HalfBandOversampler
 public:
     // factorExponent: the number of two-times stages (0 gives a plain copy).
     HalfBandOversampler (size_t numberOfChannels, size_t factorExponent);
-    ~HalfBandOversampler();
+    virtual ~HalfBandOversampler();
 
-    void initProcessing (size_t maximumNumberOfSamplesBeforeOversampling);
-    void reset() noexcept;
+    virtual void initProcessing (size_t maximumNumberOfSamplesBeforeOversampling);
 
-    // The framework's oversampler has the same stages, so it gives these.
-    double getLatencyInSamples() const noexcept     { return reference.getLatencyInSamples(); }
-    size_t getOversamplingFactor() const noexcept   { return reference.getOversamplingFactor(); }
+    // Clears what the filters remember of earlier blocks.
+    virtual void reset() noexcept;
+
+    // The delay of the way up and back down, in samples at the host rate:
+    // each stage's filters delay by half their orders at that stage's rate.
+    double getLatencyInSamples() const noexcept     { return latency; }
+    size_t getOversamplingFactor() const noexcept   { return factor; }
 
     // The block at the oversampled rate, in the oversampler's own storage.
-    juce::dsp::AudioBlock<double> processSamplesUp (const juce::dsp::AudioBlock<const double>& inputBlock) noexcept;
+    virtual juce::dsp::AudioBlock<double> processSamplesUp (const juce::dsp::AudioBlock<const double>& inputBlock) noexcept;
 
     // Filters the oversampled block back down into outputBlock.
-    void processSamplesDown (juce::dsp::AudioBlock<double>& outputBlock) noexcept;
+    virtual void processSamplesDown (juce::dsp::AudioBlock<double>& outputBlock) noexcept;
 
     // Channels to prepare for (as the framework's oversampler's public member).
     size_t numChannels;
@@ -46,9 +50,9 @@ private:
 
     std::vector<std::unique_ptr<Stage>> stages;
     juce::AudioBuffer<double> passThrough;
+    double latency = 0.0;
+    size_t factor = 1;
     bool ready = false;
-
-    juce::dsp::Oversampling<double> reference;
 
     JUCE_DECLARE_NON_COPYABLE (HalfBandOversampler)
 };

@@ -46,9 +46,10 @@ double SmoothedDelayLine::popSample (int channel, double newDelay) noexcept
 void SmoothedDelayLine::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     const auto channels = juce::jmin (2, buffer.getNumChannels(), storage.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
 
-    // The same steps as pushSample and popSample, with the positions kept in
-    // registers and the wrap done by comparison instead of a division.
+    // The same steps as pushSample and popSample, in runs over which neither
+    // position wraps, so the loop inside has no wrap to check.
     for (int channel = 0; channel < channels; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
@@ -57,18 +58,27 @@ void SmoothedDelayLine::process (juce::AudioBuffer<double>& buffer) noexcept
         auto write = writePositions[(size_t) channel];
         auto read = readPositions[(size_t) channel];
 
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (int i = 0; i < numSamples;)
         {
-            ring[write] = samples[i];
-            write = write == 0 ? capacity - 1 : write - 1;
-
             auto index = read + delay;
 
             if (index >= capacity)
                 index -= capacity;
 
-            samples[i] = ring[index];
-            read = read == 0 ? capacity - 1 : read - 1;
+            // Both positions move down by one a step.
+            const auto run = juce::jmin (numSamples - i, write + 1, index + 1);
+            auto* pushed = ring + write;
+            const auto* popped = ring + index;
+
+            for (int k = 0; k < run; ++k)
+            {
+                pushed[-k] = samples[i + k];
+                samples[i + k] = popped[-k];
+            }
+
+            i += run;
+            write = write >= run ? write - run : write - run + capacity;
+            read = read >= run ? read - run : read - run + capacity;
         }
 
         writePositions[(size_t) channel] = write;

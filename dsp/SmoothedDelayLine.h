@@ -17,6 +17,10 @@ public:
     double getDelay (int channel) const noexcept   { return delays[channel == 1 ? 1 : 0]; }
     int getCapacity() const noexcept               { return capacity; }
 
+    // Forgets everything pushed so far: the next outputs are silence until the
+    // delay has passed. The delays and positions stay.
+    void clear() noexcept                          { storage.clear(); }
+
     void pushSample (int channel, double sample) noexcept;
     double popSample (int channel, double newDelay) noexcept;
 

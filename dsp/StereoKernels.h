@@ -12,9 +12,9 @@
 //   vector     SSE2 registers (the default on x86-64);
 //   scalar     two plain doubles, for any machine (the default elsewhere);
 //   framework  the reference to compare the other two against: the framework's
-//              own filters and oversampler, the peaking filter's and the
-//              state-variable section's one-channel loops, one filter and one
-//              channel after the other. Slower; meant for tests.
+//              own filters, the peaking filter's and the state-variable
+//              section's one-channel loops, one filter and one channel after
+//              the other. Slower; meant for tests.
 #pragma once
 
 #include <juce_dsp/juce_dsp.h>

@@ -134,6 +134,7 @@ TEST (Concurrency, PreparingFromTheAudioThreadWhileTheMessageLoopRunsIsRaceFree)
     });
 
     const auto end = juce::Time::getMillisecondCounter() + 2000;
+    double preparedSum = 0.0;
 
     while (juce::Time::getMillisecondCounter() < end)
     {
@@ -141,10 +142,14 @@ TEST (Concurrency, PreparingFromTheAudioThreadWhileTheMessageLoopRunsIsRaceFree)
         (void) processor.getRmsMeterLevel (1);
         (void) processor.getPeakMeterLevel (0);
         (void) processor.getLatencySamples();
+
+        // The main panel reads the prepared rate, the preset bar the rate and the block size.
+        preparedSum += processor.preparedSampleRate + processor.preparedBlockSize;
     }
 
     running.store (false);
     audio.join();
 
     EXPECT_GT (preparations.load(), 10);
+    EXPECT_GT (preparedSum, 0.0);
 }

@@ -7,6 +7,8 @@
 // nothing else about allocation changes.
 #include "ProcessorFixture.h"
 
+#include "dsp/HalfBandOversampler.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -25,18 +27,21 @@ extern "C"
 
 namespace
 {
-    std::atomic<long> allocations { 0 };
+    std::atomic<long> allocations { 0 }, allocatedBytes { 0 };
     thread_local bool counting = false;
 
-    inline void count() noexcept
+    inline void count (std::size_t size) noexcept
     {
         if (counting)
+        {
             allocations.fetch_add (1, std::memory_order_relaxed);
+            allocatedBytes.fetch_add ((long) size, std::memory_order_relaxed);
+        }
     }
 
     void* allocate (std::size_t size, std::size_t alignment = 0) noexcept
     {
-        count();
+        count (size);
         size = juce::jmax ((std::size_t) 1, size);
 
         if (alignment <= alignof (std::max_align_t))
@@ -63,12 +68,12 @@ namespace
 
 extern "C"
 {
-    void* __wrap_malloc (size_t size)                         { count(); return __real_malloc (size); }
-    void* __wrap_calloc (size_t n, size_t size)               { count(); return __real_calloc (n, size); }
-    void* __wrap_realloc (void* p, size_t size)               { count(); return __real_realloc (p, size); }
-    void* __wrap_aligned_alloc (size_t a, size_t size)        { count(); return __real_aligned_alloc (a, size); }
-    void* __wrap_memalign (size_t a, size_t size)             { count(); return __real_memalign (a, size); }
-    int __wrap_posix_memalign (void** r, size_t a, size_t size) { count(); return __real_posix_memalign (r, a, size); }
+    void* __wrap_malloc (size_t size)                         { count (size); return __real_malloc (size); }
+    void* __wrap_calloc (size_t n, size_t size)               { count (n * size); return __real_calloc (n, size); }
+    void* __wrap_realloc (void* p, size_t size)               { count (size); return __real_realloc (p, size); }
+    void* __wrap_aligned_alloc (size_t a, size_t size)        { count (size); return __real_aligned_alloc (a, size); }
+    void* __wrap_memalign (size_t a, size_t size)             { count (size); return __real_memalign (a, size); }
+    int __wrap_posix_memalign (void** r, size_t a, size_t size) { count (size); return __real_posix_memalign (r, a, size); }
 }
 
 void* operator new (std::size_t size)                                              { return allocateOrThrow (size); }
@@ -112,6 +117,16 @@ namespace
 
         thread.join();
         return counted;
+    }
+
+    // Counts the bytes that the given work allocates on this thread.
+    long bytesAllocatedBy (const std::function<void()>& work)
+    {
+        const auto before = allocatedBytes.load();
+        counting = true;
+        work();
+        counting = false;
+        return allocatedBytes.load() - before;
     }
 
     class AllocationTest : public ProcessorFixture
@@ -200,5 +215,31 @@ TEST_F (AllocationTest, ProcessingAllocatesNothingAfterPreparation)
             EXPECT_EQ (run (10, 37), 0) << "setting " << i << " at " << rate << ", short blocks";
             EXPECT_EQ (run (2, 2000), 0) << "setting " << i << " at " << rate << ", long blocks";
         }
+    }
+}
+
+// Oversampling by a factor of one is a plain copy of the block: our oversampler
+// keeps one block for it, as the framework's own does, and no oversampler of
+// the framework's beside it, which every processor would carry four times.
+TEST_F (AllocationTest, APlainCopyOversamplerHoldsOneBlock)
+{
+    for (size_t blockSize : { (size_t) 512, (size_t) 4096 })
+    {
+        std::unique_ptr<HalfBandOversampler> ours;
+        std::unique_ptr<juce::dsp::Oversampling<double>> theirs;
+
+        const auto ourBytes = bytesAllocatedBy ([&]
+        {
+            ours = std::make_unique<HalfBandOversampler> (2, 0);
+            ours->initProcessing (blockSize);
+        });
+
+        const auto theirBytes = bytesAllocatedBy ([&]
+        {
+            theirs = std::make_unique<juce::dsp::Oversampling<double>> (2, 0, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
+            theirs->initProcessing (blockSize);
+        });
+
+        EXPECT_LE (ourBytes, theirBytes) << "blocks of " << blockSize;
     }
 }

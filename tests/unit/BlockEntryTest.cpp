@@ -85,9 +85,11 @@ TEST_F (BlockEntry, DriveTargetsFollowVoicing)
 
 TEST_F (BlockEntry, DriveRampLengthDependsOnTheBlockLength)
 {
-    // 44 ramp steps at 44.1 kHz; a block advances a fiftieth of its length, at least one step.
+    // 44 ramp steps at 44.1 kHz; a block advances a fiftieth of its length in
+    // whole steps, and blocks too short for one add up to a step every 50
+    // samples (the block that settles the default drive counts too).
     struct RampCase { int blockSize; int blocksToTarget; };
-    const RampCase cases[] = { { 512, 5 }, { 64, 44 }, { 32, 44 }, { 1, 44 } };
+    const RampCase cases[] = { { 512, 5 }, { 64, 44 }, { 32, 68 }, { 1, 2199 } };
 
     for (auto& c : cases)
     {

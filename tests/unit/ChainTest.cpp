@@ -149,6 +149,35 @@ TEST_F (ChainTest, FullyDryMixGivesTheInputDelayedByTheLatency)
     }
 }
 
+// When the saturation path starts running oversampled again, by "OS" or by the
+// Hammer's switch, nothing that its filters or the dry signal's delay held
+// from before may play: silence in gives silence out, wet and dry.
+TEST_F (ChainTest, OversamplingBackOnPlaysNoOldAudio)
+{
+    for (auto* id : { "kv_q735_os_btn", "kv_q735_hammeractv_btn" })
+    {
+        for (float mix : { 0.0f, 100.0f })
+        {
+            SetUp();
+            prepare (48000.0, 512);
+            set ("kv_q735_hammeractv_btn", 1.0f);
+            set ("kv_q735_os_btn", 1.0f);
+            set ("kv_q735_mix_sldr", mix);
+            processInBlocks (TestSupport::noise<float> (2, 24000, 5, 0.4), 512);
+
+            // Long enough for every filter of the chain to have rung out.
+            juce::AudioBuffer<float> silence (2, 48000);
+            silence.clear();
+            set (id, 0.0f);
+            processInBlocks (silence, 512);
+
+            set (id, 1.0f);
+            const auto output = processInBlocks (silence, 512);
+            EXPECT_LT (output.getMagnitude (0, output.getNumSamples()), 1.0e-6f) << id << ", mix " << mix;
+        }
+    }
+}
+
 TEST_F (ChainTest, TheHighPassRunsOnlyAtItsTwoPositions)
 {
     struct PositionCase { float position; bool filtered; };

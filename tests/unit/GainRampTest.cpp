@@ -103,3 +103,51 @@ TEST_F (GainRampTest, AnEmptyBlockRefreshesTheTargets)
     EXPECT_NEAR (processor->preGainRamp->getTarget(), std::pow (10.0, 36.0 / 20.0), 1.0e-9);
     EXPECT_NEAR (processor->postGainRamp->getTarget(), std::pow (10.0, -36.0 / 20.0), 1.0e-12);
 }
+
+// "Voicing" -20, then 40, then -20 again over a steady tone with the Hammer on:
+// the drive goes in before the saturation and comes off after it, so the
+// level must not bulge while the drive glides, however long the host's blocks
+// are, at the host rate and oversampled.
+TEST_F (GainRampTest, AVoicingJumpKeepsTheLevelAtEveryRateAndBlockSize)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (int blockSize : { 32, 64, 512, 2048, 4096, 8192 })
+        {
+            for (int oversampling : { 0, 1 })
+            {
+                SetUp();
+                prepare (rate, blockSize);
+                set (kv_q735_hammeractv_btn, 1.0f);
+                set (kv_q735_os_btn, (float) oversampling);
+                set (kv_q735_voicing_sldr, -20.0f);
+
+                // Each setting is held for a quarter of a second, and at least two blocks.
+                const auto hold = juce::jmax (2, (int) std::ceil (0.25 * rate / blockSize)) * blockSize;
+                auto output = TestSupport::sine<float> (2, 3 * hold, 1000.0, rate, 0.25);
+
+                const auto run = [&] (int segment)
+                {
+                    for (int start = segment * hold; start < (segment + 1) * hold; start += blockSize)
+                    {
+                        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, blockSize);
+                        process (block);
+                    }
+                };
+
+                run (0);
+                set (kv_q735_voicing_sldr, 40.0f);
+                run (1);
+                set (kv_q735_voicing_sldr, -20.0f);
+                run (2);
+
+                const auto settledPeak = output.getMagnitude (0, hold / 2, hold / 2);
+                const auto peak = output.getMagnitude (0, hold, 2 * hold);
+
+                ASSERT_GT (settledPeak, 0.1f);
+                EXPECT_LT (juce::Decibels::gainToDecibels (peak / settledPeak), 3.0f)
+                    << rate << " Hz, blocks of " << blockSize << (oversampling != 0 ? ", oversampled" : "");
+            }
+        }
+    }
+}

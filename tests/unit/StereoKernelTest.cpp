@@ -7,6 +7,7 @@
 
 #include "dsp/API5500.h"
 #include "dsp/BiquadFilter.h"
+#include "dsp/DriftSource.h"
 #include "dsp/HalfBandOversampler.h"
 #include "dsp/StateVariableFilter.h"
 #include "dsp/StereoKernels.h"
@@ -40,6 +41,15 @@ namespace
     }
 
     const char* nameOf (Path p)   { return p == Path::vector ? "vector" : p == Path::scalar ? "scalar" : "framework"; }
+
+    // Runs something that draws from the drift's generator, from a given seed,
+    // so that two sections compared with each other draw the same values.
+    template <typename Draw>
+    void drawAlike (int seed, Draw&& draw)
+    {
+        DriftSource::seed ((juce::uint64) (1000 + seed));
+        draw();
+    }
 
     // Noise with a few blocks of silence and tiny values, so the memory flush
     // after a block has something to do.
@@ -205,11 +215,17 @@ TEST (StereoKernels, SteadySectionMatchesTheSampleLoopBitForBit)
                     s->setFrequency (mode >= 2 ? 3000.0 : 180.0);
                     s->setQ (1.41);
                     s->useRamp = true;
-                    s->setGain (gain);
+                    s->driftPercent = 8.0;
+                    drawAlike (mode, [s, gain] { s->setGain (gain); });
                 }
 
                 for (int b = 0; b < 40; ++b)
                 {
+                    // The drift draws new gains now and then: both glide to the same ones.
+                    if (b == 5 || b == 12)
+                        for (auto* s : { &ours, &theirs })
+                            drawAlike (b, [s] { s->timerCallback (s->timerId); });
+
                     auto input = signalBlock (2, 512, b);
                     auto expected = input;
 
@@ -319,7 +335,8 @@ TEST (StereoKernels, PairedSectionsMatchTheSectionsOneAfterTheOther)
                     s->setFrequency (k == 0 ? 90.0 : 4000.0);
                     s->setQ (k == 0 ? 0.5 : 1.41);
                     s->useRamp = true;
-                    s->setGain (k == 0 ? 0.6 : -0.35);
+                    s->driftPercent = k == 0 ? 5.0 : 12.0;
+                    drawAlike (k, [s, k] { s->setGain (k == 0 ? 0.6 : -0.35); });
                 }
             }
 
@@ -328,7 +345,12 @@ TEST (StereoKernels, PairedSectionsMatchTheSectionsOneAfterTheOther)
                 // A new gain on one of them half way: a glide in one, not the other.
                 if (b == 20)
                     for (auto* s : { &ours[1], &theirs[1] })
-                        s->setGain (0.8);
+                        drawAlike (b, [s] { s->setGain (0.8); });
+
+                // The drift draws a new gain for the other one now and then.
+                if (b % 9 == 4)
+                    for (auto* s : { &ours[0], &theirs[0] })
+                        drawAlike (b, [s] { s->timerCallback (s->timerId); });
 
                 auto input = signalBlock (2, 512, b);
                 auto expected = input;
@@ -418,10 +440,45 @@ TEST (StereoKernels, OversamplerMatchesTheFrameworkOversamplerBitForBit)
 }
 
 //==============================================================================
-// The whole processor rendered with our loops and with the framework's filters
-// and oversampler, from the same seed and the same manual clock.
+// The whole processor rendered with our loops and oversampler, and with the
+// framework's filters and oversampler, from the same seed and the same manual clock.
 namespace
 {
+    // The framework's own oversampler in the place of ours.
+    class FrameworkOversampler : public HalfBandOversampler
+    {
+    public:
+        FrameworkOversampler (size_t channels, size_t factorExponent)
+            : HalfBandOversampler (channels, factorExponent),
+              oversampling (channels, factorExponent, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false)
+        {
+        }
+
+        void initProcessing (size_t maximumSamples) override
+        {
+            oversampling.numChannels = numChannels;
+            oversampling.initProcessing (maximumSamples);
+        }
+
+        void reset() noexcept override
+        {
+            oversampling.reset();
+        }
+
+        juce::dsp::AudioBlock<double> processSamplesUp (const juce::dsp::AudioBlock<const double>& block) noexcept override
+        {
+            return oversampling.processSamplesUp (block);
+        }
+
+        void processSamplesDown (juce::dsp::AudioBlock<double>& block) noexcept override
+        {
+            oversampling.processSamplesDown (block);
+        }
+
+    private:
+        juce::dsp::Oversampling<double> oversampling;
+    };
+
     class StereoKernelRender : public ProcessorFixture
     {
     protected:
@@ -435,6 +492,10 @@ namespace
         {
             StereoKernels::setPath (path);
             SetUp();
+
+            if (path == Path::framework)
+                for (size_t stages = 0; stages < processor->oversamplers.size(); ++stages)
+                    processor->oversamplers[stages] = std::make_unique<FrameworkOversampler> (2, stages);
 
             if (config > 0)
                 ChainSettings::everySectionOn (*processor, config == 2);
@@ -471,6 +532,8 @@ TEST_F (StereoKernelRender, ProcessorMatchesTheFrameworkRenderBitForBit)
         { 0, 48000.0, 512 }, { 1, 48000.0, 512 }, { 2, 48000.0, 512 },
         { 0, 96000.0, 512 }, { 1, 96000.0, 256 }, { 2, 96000.0, 480 },
         { 2, 48000.0, 32 },
+        // Blocks that leave frames over from the loops' groups of four.
+        { 2, 44100.0, 101 }, { 2, 96000.0, 37 }, { 1, 48000.0, 333 },
     };
 
     for (auto& c : cases)
