@@ -232,6 +232,11 @@ namespace PresetFiles
         return entry.getNumAttributes() > 0 && entry.getAttributeValue (0) == id;
     }
 
+    bool isPresetEntry (const juce::XmlElement& child, const juce::String& type, const juce::String& id)
+    {
+        return child.getTagName().equalsIgnoreCase (type) && firstAttributeIs (child, id);
+    }
+
     std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
     {
         juce::MemoryBlock data;

@@ -49,6 +49,10 @@ namespace PresetFiles
     // Whether an entry's first attribute (its identifier) is exactly this one.
     bool firstAttributeIs (const juce::XmlElement& entry, const juce::String& id);
 
+    // Whether a child of a preset's root is the entry of this type (any case)
+    // and identifier, as the readers of the "Default" preset match entries.
+    bool isPresetEntry (const juce::XmlElement& child, const juce::String& type, const juce::String& id);
+
     // Reads each file of the list, lets `change` edit its root (it gets the root,
     // the file's place in the list and the file) and writes the file back. Only
     // files in our own format are touched; every other file stays as it is.

@@ -46,7 +46,7 @@ juce::var PluginProcessor::getDefaultPresetValue (const juce::String& id, const 
 
     for (auto* child : xml->getChildIterator())
     {
-        if (! (child->getTagName().equalsIgnoreCase (type) && PresetFiles::firstAttributeIs (*child, id)))
+        if (! PresetFiles::isPresetEntry (*child, type, id))
             continue;
 
         // Every caller reads the value as a number, with the framework's
@@ -90,7 +90,7 @@ void PluginProcessor::setValueInAllPresets (const juce::var& value, const juce::
         }
 
         for (auto* child : root.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (type) && PresetFiles::firstAttributeIs (*child, id))
+            if (PresetFiles::isPresetEntry (*child, type, id))
                 child->setAttribute ("value", text);
     });
 

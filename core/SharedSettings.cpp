@@ -4,21 +4,6 @@
 
 namespace SharedSettings
 {
-    namespace
-    {
-        struct Entry
-        {
-            const juce::String& tag;
-            const juce::String& id;
-        };
-
-        // Matched as the readers of the "Default" preset match them.
-        bool isEntry (const juce::XmlElement& child, const Entry& entry)
-        {
-            return child.getTagName().equalsIgnoreCase (entry.tag) && PresetFiles::firstAttributeIs (child, entry.id);
-        }
-    }
-
     void keepThoseOfDefaultPreset (const juce::File& target, juce::MemoryBlock& blob)
     {
         if (! PresetFiles::isDefaultPresetFile (target.getFullPathName()))
@@ -29,6 +14,12 @@ namespace SharedSettings
 
         if (held == nullptr || state == nullptr || ! PresetFiles::hasRootType (*held))
             return;
+
+        struct Entry
+        {
+            const juce::String& tag;
+            const juce::String& id;
+        };
 
         const Entry shared[] = {
             { extraTag, labelModeKey }, { paramTag, kv_q735_hpfpos_btn }, { extraTag, widthKey }, { extraTag, heightKey }
@@ -42,7 +33,7 @@ namespace SharedSettings
 
             for (int i = state->getNumChildElements(); --i >= 0;)
             {
-                if (auto* child = state->getChildElement (i); isEntry (*child, entry))
+                if (auto* child = state->getChildElement (i); PresetFiles::isPresetEntry (*child, entry.tag, entry.id))
                 {
                     state->removeChildElement (child, true);
                     position = i;
@@ -50,7 +41,7 @@ namespace SharedSettings
             }
 
             for (auto* child : held->getChildIterator())
-                if (isEntry (*child, entry))
+                if (PresetFiles::isPresetEntry (*child, entry.tag, entry.id))
                     state->insertChildElement (new juce::XmlElement (*child), position < 0 ? -1 : position++);
         }
 
