@@ -1,4 +1,5 @@
 #include "PluginEditor.h"
+#include "DesignSize.h"
 #include "../core/PluginProcessor.h"
 #include "../core/PresetFiles.h"
 #include "MissingFileWarning.h"
@@ -10,7 +11,7 @@
 
 namespace
 {
-    constexpr int designWidth = 240, designHeight = 689;
+    constexpr int designWidth = DesignSize::width, designHeight = DesignSize::height;
     const float designRatio = (float) designWidth / (float) designHeight;
 
     // Fills the window around the panel when the host gives it another shape.

@@ -1,9 +1,10 @@
 #include "PluginGUI.h"
+#include "DesignSize.h"
 #include "../core/PluginProcessor.h"
 
 namespace
 {
-    constexpr int designWidth = 240, designHeight = 689;
+    constexpr int designWidth = DesignSize::width, designHeight = DesignSize::height;
 
     // Mouse event kinds handed on to a frequency knob's look.
     enum MouseKind { mouseMoved, mouseExited, mouseEntered, mousePressed };

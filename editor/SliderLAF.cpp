@@ -1,6 +1,7 @@
 #include "SliderLAF.h"
 
 #include "BinaryData.h"
+#include "DesignSize.h"
 #include "Filmstrip.h"
 #include "LookImages.h"
 
@@ -59,7 +60,7 @@ namespace LAFs
         juce::Point<float> panelSize (const juce::Slider& knob)
         {
             if (knob.getParentComponent() == nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-                return { 240.0f, 689.0f };
+                return { (float) DesignSize::width, (float) DesignSize::height };
 
             return { (float) knob.getParentWidth(), (float) knob.getParentHeight() };
         }
