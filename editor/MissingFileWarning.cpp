@@ -1,7 +1,10 @@
 #include "MissingFileWarning.h"
 
-juce::Component* launchMissingFileWarning()
+void showMissingFileWarning (juce::Component::SafePointer<juce::Component>& dialog)
 {
+    if (auto* previous = dialog.getComponent())
+        delete previous;
+
     auto message = std::make_unique<juce::Label>();
     message->setText ("File does not exist!", juce::dontSendNotification);
     message->setJustificationType (juce::Justification::centred);
@@ -18,5 +21,5 @@ juce::Component* launchMissingFileWarning()
     options.componentToCentreAround = nullptr;
     options.content.setOwned (message.release());
 
-    return options.launchAsync();
+    dialog = options.launchAsync();
 }

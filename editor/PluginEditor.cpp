@@ -402,15 +402,7 @@ void PluginEditor::openUserGuide (const juce::String& path)
     if (isRegularFile (path))
         launchCommand ({ "xdg-open", path });
     else
-        showMissingFileWarning();
-}
-
-void PluginEditor::showMissingFileWarning()
-{
-    if (auto* previous = warningDialog.getComponent())
-        delete previous;
-
-    warningDialog = launchMissingFileWarning();
+        showMissingFileWarning (warningDialog);
 }
 
 void PluginEditor::saveSizeAsDefault (float width, float height)

@@ -70,7 +70,6 @@ private:
     juce::Rectangle<int> getPanelArea() const;
     void setAboutVisible (bool shouldBeVisible);
     void openUserGuide (const juce::String& path);
-    void showMissingFileWarning();
     void saveSizeAsDefault (float width, float height);
 
     // The menu icon; it falls back to off shortly after each click.

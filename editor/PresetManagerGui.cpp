@@ -238,12 +238,7 @@ void PresetManagerGui::presetFileMissing()
     // made is told why, the list drops the file, and the box goes back to the
     // preset whose settings are loaded, so that Save does not re-create the file.
     if (comboLook.listShown != 0)
-    {
-        if (auto* previous = missingFileWarning.getComponent())
-            delete previous;
-
-        missingFileWarning = launchMissingFileWarning();
-    }
+        showMissingFileWarning (missingFileWarning);
 
     relistPresets();
     showLoadedPresetName();
