@@ -9,6 +9,7 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include "tests/host/HostSupport.h"
 #include "tests/unit/WindowSupport.h"
 #include "tests/unit/X11Atoms.h"
 
@@ -27,41 +28,9 @@
 
 namespace
 {
-    juce::String bundlePath = VELMORA_BUNDLE_PATH;
-
-    struct LoadedPlugin
-    {
-        std::unique_ptr<juce::PluginDescription> description;
-        std::unique_ptr<juce::AudioPluginInstance> instance;
-        juce::String error;
-    };
-
-    LoadedPlugin loadPlugin (double sampleRate = 44100.0, int blockSize = 512)
-    {
-        LoadedPlugin loaded;
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundlePath);
-
-        if (types.isEmpty())
-        {
-            loaded.error = "no plug-in found in " + bundlePath;
-            return loaded;
-        }
-
-        loaded.description = std::make_unique<juce::PluginDescription> (*types[0]);
-        loaded.instance = format.createInstanceFromDescription (*loaded.description, sampleRate, blockSize, loaded.error);
-        return loaded;
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-    {
-        for (auto* parameter : instance.getParameters())
-            if (parameter->getName (100) == name)
-                return parameter;
-
-        return nullptr;
-    }
+    using HostSupport::LoadedPlugin;
+    using HostSupport::findParameter;
+    using HostSupport::loadPlugin;
 
     // Runs blocks of a sine through the instance; false at the first output
     // sample that is not a finite number.
@@ -657,13 +626,13 @@ int main (int argc, char** argv)
         if (argc >= 2 && juce::String (argv[1]) == "--describe")
         {
             if (argc >= 3)
-                bundlePath = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]).getFullPathName();
+                HostSupport::bundlePath = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]).getFullPathName();
 
             auto plugin = loadPlugin();
 
             if (plugin.instance == nullptr)
             {
-                std::cerr << "Could not load " << bundlePath << ": " << plugin.error << std::endl;
+                std::cerr << "Could not load " << HostSupport::bundlePath << ": " << plugin.error << std::endl;
                 result = 1;
             }
             else

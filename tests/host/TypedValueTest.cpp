@@ -3,28 +3,13 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace
-{
-    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
-    {
-        for (auto* parameter : instance.getParameters())
-            if (parameter->getName (100) == name)
-                return parameter;
-
-        return nullptr;
-    }
-}
+#include "tests/host/HostSupport.h"
 
 TEST (HostTypedValues, ReadTheFormTheValueTextShowsAndIgnoreOtherTexts)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, VELMORA_BUNDLE_PATH);
-    ASSERT_FALSE (types.isEmpty());
-
-    juce::String error;
-    const auto instance = format.createInstanceFromDescription (*types[0], 44100.0, 512, error);
-    ASSERT_NE (instance, nullptr) << error;
+    const auto plugin = HostSupport::loadPlugin();
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error;
+    auto& instance = *plugin.instance;
 
     struct Case { const char* name; const char* typed; const char* shown; };
     const Case cases[] = {
@@ -40,7 +25,7 @@ TEST (HostTypedValues, ReadTheFormTheValueTextShowsAndIgnoreOtherTexts)
 
     for (auto& c : cases)
     {
-        auto* parameter = parameterNamed (*instance, c.name);
+        auto* parameter = HostSupport::findParameter (instance, c.name);
         ASSERT_NE (parameter, nullptr) << c.name;
 
         parameter->setValueNotifyingHost (parameter->getValueForText (c.typed));
