@@ -2,6 +2,7 @@
 // embedded font where it has every character of a name, else the system's
 // sans-serif font for that name.
 #include "EditorFixture.h"
+#include "LookTestSupport.h"
 #include "editor/PresetManagerGui.h"
 
 namespace
@@ -31,19 +32,6 @@ namespace
             return rows;
         }
     };
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
 
     // Two names of three characters each that the embedded font has no glyphs
     // for: drawn with its empty boxes, they would look the same.
@@ -85,7 +73,7 @@ TEST_F (PresetNameFont, DrawsNamesTheEmbeddedFontLacksInTheSystemFont)
 
     const auto firstBox = boxShowing (firstName);
     TestSupport::saveScreenshot (firstBox, "preset-name-japanese-box");
-    EXPECT_FALSE (samePixels (firstBox, boxShowing (secondName)));
+    EXPECT_FALSE (LookTest::samePixels (firstBox, boxShowing (secondName)));
 
     // The list, opened over the "Latin" preset.
     box.setText ("Latin", juce::dontSendNotification);
@@ -101,7 +89,7 @@ TEST_F (PresetNameFont, DrawsNamesTheEmbeddedFontLacksInTheSystemFont)
     TestSupport::saveScreenshot (popup->createComponentSnapshot (popup->getLocalBounds(), true, 3.0f), "preset-name-japanese-list");
 
     const auto rowImage = [] (juce::Component* row) { return row->createComponentSnapshot (row->getLocalBounds(), true, 3.0f); };
-    EXPECT_FALSE (samePixels (rowImage (rows[2]), rowImage (rows[3])));
+    EXPECT_FALSE (LookTest::samePixels (rowImage (rows[2]), rowImage (rows[3])));
 
     box.hidePopup();
     TestSupport::pumpMessages();
