@@ -30,6 +30,26 @@ namespace TestSupport
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    // Lets the message loop run until the condition holds or the limit passes;
+    // answers whether it holds. The limit is generous: a busy machine may take
+    // many times longer than an idle one, and a test that meets its condition
+    // early does not wait for it.
+    template <typename Condition>
+    bool pumpUntil (Condition&& condition, int limitMilliseconds = 10000)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() - start > limitMilliseconds)
+                return condition();
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        return true;
+    }
+
     // Moves the pointer and presses (and releases) the left button through the
     // X server, so the event reaches the window as a user's click does.
     inline void pointerTo (juce::Point<int> screenPosition)
