@@ -1,0 +1,451 @@
+// A host that speaks to the module through its VST3 interfaces alone: it loads
+// the library, creates the component and the edit controller from the factory,
+// connects them and installs a component handler of its own. Some hosts
+// restore a session with the component's setState and the controller's
+// setState only, and never call setComponentState: the controller must still
+// show the restored values.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+
+#include "tests/host/HostSupport.h"
+#include "tests/unit/WindowSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <dlfcn.h>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    using namespace Steinberg;
+
+    bool sameInterface (const TUID a, const FUID& b)
+    {
+        return FUnknownPrivate::iidEqual (a, b.toTUID());
+    }
+
+    // A stream over memory, as hosts hand the plug-in its saved state.
+    class MemoryStream final : public IBStream, public ISizeableStream
+    {
+    public:
+        tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+        {
+            if (sameInterface (iid, IBStream::iid) || sameInterface (iid, FUnknown::iid))
+                *object = static_cast<IBStream*> (this);
+            else if (sameInterface (iid, ISizeableStream::iid))
+                *object = static_cast<ISizeableStream*> (this);
+            else
+                return (*object = nullptr, kNoInterface);
+
+            addRef();
+            return kResultOk;
+        }
+
+        // The stream belongs to the test; references only keep count.
+        uint32 PLUGIN_API addRef() override   { return ++references; }
+        uint32 PLUGIN_API release() override  { return --references; }
+
+        tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+        {
+            const auto count = std::min (std::max<int64> (0, (int64) data.getSize() - position), std::max<int64> (0, numBytes));
+            std::memcpy (buffer, static_cast<const char*> (data.getData()) + position, (size_t) count);
+            position += count;
+
+            if (numBytesRead != nullptr)
+                *numBytesRead = (int32) count;
+
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+        {
+            if (numBytes < 0)
+                return kInvalidArgument;
+
+            if ((size_t) (position + numBytes) > data.getSize())
+                data.setSize ((size_t) (position + numBytes));
+
+            data.copyFrom (buffer, (size_t) position, (size_t) numBytes);
+            position += numBytes;
+
+            if (numBytesWritten != nullptr)
+                *numBytesWritten = numBytes;
+
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+        {
+            const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : (int64) data.getSize();
+
+            if (base + pos < 0)
+                return kResultFalse;
+
+            position = base + pos;
+
+            if (result != nullptr)
+                *result = position;
+
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API tell (int64* pos) override
+        {
+            if (pos != nullptr)
+                *pos = position;
+
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API getStreamSize (int64& size) override  { size = (int64) data.getSize(); return kResultTrue; }
+        tresult PLUGIN_API setStreamSize (int64 size) override    { data.setSize ((size_t) size); return kResultTrue; }
+
+        juce::MemoryBlock data;
+
+    private:
+        int64 position = 0;
+        std::atomic<uint32> references { 1 };
+    };
+
+    // Records what the plug-in tells its host, from whichever thread it calls.
+    class RecordingHandler final : public Vst::IComponentHandler
+    {
+    public:
+        tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+        {
+            if (! sameInterface (iid, Vst::IComponentHandler::iid) && ! sameInterface (iid, FUnknown::iid))
+                return (*object = nullptr, kNoInterface);
+
+            *object = static_cast<Vst::IComponentHandler*> (this);
+            addRef();
+            return kResultOk;
+        }
+
+        uint32 PLUGIN_API addRef() override   { return ++references; }
+        uint32 PLUGIN_API release() override  { return --references; }
+
+        tresult PLUGIN_API beginEdit (Vst::ParamID) override                 { ++edits; return kResultOk; }
+        tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { ++edits; return kResultOk; }
+        tresult PLUGIN_API endEdit (Vst::ParamID) override                   { ++edits; return kResultOk; }
+
+        tresult PLUGIN_API restartComponent (int32 flags) override
+        {
+            if ((flags & Vst::kParamValuesChanged) != 0)
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                valuesChangedOn.push_back (std::this_thread::get_id());
+            }
+
+            return kResultOk;
+        }
+
+        std::vector<std::thread::id> valuesChangedThreads()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return valuesChangedOn;
+        }
+
+        void reset()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            valuesChangedOn.clear();
+            edits = 0;
+        }
+
+        std::atomic<int> edits { 0 };
+
+    private:
+        std::mutex mutex;
+        std::vector<std::thread::id> valuesChangedOn;
+        std::atomic<uint32> references { 1 };
+    };
+
+    // The module's library, entered as the SDK asks of hosts on Linux. It is
+    // never closed: the framework's own hosting may share it.
+    IPluginFactory* moduleFactory()
+    {
+        static IPluginFactory* factory = []() -> IPluginFactory*
+        {
+            const auto libraries = juce::File (HostSupport::bundlePath).getChildFile ("Contents")
+                                       .findChildFiles (juce::File::findFiles, true, "*.so");
+
+            if (libraries.size() != 1)
+                return nullptr;
+
+            auto* library = dlopen (libraries[0].getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+            auto* entry = library != nullptr ? reinterpret_cast<bool (*) (void*)> (dlsym (library, "ModuleEntry")) : nullptr;
+            auto* getFactory = library != nullptr ? reinterpret_cast<IPluginFactory* (PLUGIN_API*)()> (dlsym (library, "GetPluginFactory")) : nullptr;
+
+            if (entry == nullptr || getFactory == nullptr || ! entry (library))
+                return nullptr;
+
+            return getFactory();
+        }();
+
+        return factory;
+    }
+
+    // One instance as a host builds it: component and controller from the
+    // factory, initialised, connected both ways, with the host's handler.
+    class RawInstance
+    {
+    public:
+        explicit RawInstance (RecordingHandler& handler)
+        {
+            auto* factory = moduleFactory();
+
+            if (factory == nullptr)
+                return;
+
+            for (int32 i = 0; i < factory->countClasses(); ++i)
+            {
+                PClassInfo info {};
+
+                if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                    factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
+            }
+
+            TUID controllerClass {};
+
+            if (component == nullptr || component->initialize (nullptr) != kResultOk
+                 || component->getControllerClassId (controllerClass) != kResultOk
+                 || factory->createInstance (controllerClass, Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) != kResultOk
+                 || controller->initialize (nullptr) != kResultOk)
+                return;
+
+            component->queryInterface (Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentPoint));
+            controller->queryInterface (Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&controllerPoint));
+
+            if (componentPoint == nullptr || controllerPoint == nullptr)
+                return;
+
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+            controller->setComponentHandler (&handler);
+            ready = true;
+        }
+
+        ~RawInstance()
+        {
+            if (componentPoint != nullptr && controllerPoint != nullptr)
+            {
+                componentPoint->disconnect (controllerPoint);
+                controllerPoint->disconnect (componentPoint);
+            }
+
+            for (auto* point : { componentPoint, controllerPoint })
+                if (point != nullptr)
+                    point->release();
+
+            if (controller != nullptr)
+            {
+                controller->setComponentHandler (nullptr);
+                controller->terminate();
+                controller->release();
+            }
+
+            if (component != nullptr)
+            {
+                component->terminate();
+                component->release();
+            }
+        }
+
+        // Every parameter's value as the controller shows it, by id.
+        std::map<Vst::ParamID, double> controllerValues() const
+        {
+            std::map<Vst::ParamID, double> values;
+
+            for (auto& [id, title] : titles())
+                values[id] = controller->getParamNormalized (id);
+
+            return values;
+        }
+
+        // Every parameter's title, by id.
+        std::map<Vst::ParamID, juce::String> titles() const
+        {
+            std::map<Vst::ParamID, juce::String> result;
+
+            for (int32 i = 0; i < controller->getParameterCount(); ++i)
+            {
+                Vst::ParameterInfo info {};
+
+                if (controller->getParameterInfo (i, info) == kResultOk)
+                    result[info.id] = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
+            }
+
+            return result;
+        }
+
+        Vst::ParamID idOf (const juce::String& title) const
+        {
+            for (auto& [id, name] : titles())
+                if (name == title)
+                    return id;
+
+            return Vst::kNoParamId;
+        }
+
+        bool ready = false;
+        Vst::IComponent* component = nullptr;
+        Vst::IEditController* controller = nullptr;
+
+    private:
+        Vst::IConnectionPoint* componentPoint = nullptr;
+        Vst::IConnectionPoint* controllerPoint = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (RawInstance)
+    };
+
+    // Values a user sets in a host's parameter view, away from the defaults.
+    struct Change { const char* title; double value; };
+
+    const Change changes[] = {
+        { "Polarity", 1.0 }, { "LB SW", 0.0 }, { "LB Freq", 0.6 }, { "HMB Freq", 0.3 },
+        { "LB Gain", 0.8 }, { "HS Gain", 0.2 }, { "Voicing", 0.7 }, { "Mix", 0.4 },
+        { "Main Out", 0.3 }, { "LB Type", 1.0 }, { "LP Freq", 0.5 }, { "Tremor Gain", 0.9 },
+    };
+
+    struct SavedSession
+    {
+        MemoryStream state, controllerState;
+        std::map<Vst::ParamID, double> values;   // what the saving instance's processor held
+        std::vector<Vst::ParamID> changed;
+    };
+
+    // Changes the parameters through one instance's controller, as a host's
+    // parameter view does, and saves its component state.
+    void saveSession (SavedSession& session)
+    {
+        RecordingHandler handler;
+        RawInstance saving (handler);
+        ASSERT_TRUE (saving.ready);
+
+        for (auto& change : changes)
+        {
+            const auto id = saving.idOf (change.title);
+            ASSERT_NE (id, Vst::kNoParamId) << change.title;
+            ASSERT_EQ (saving.controller->setParamNormalized (id, change.value), kResultOk) << change.title;
+            session.changed.push_back (id);
+        }
+
+        ASSERT_EQ (saving.component->getState (&session.state), kResultOk);
+        ASSERT_GT (session.state.data.getSize(), 9u);
+        saving.controller->getState (&session.controllerState);
+
+        // The values the processor took (it snaps some to its steps), as the
+        // wrapper's own setComponentState hands them to the controller.
+        session.state.seek (0, IBStream::kIBSeekSet, nullptr);
+        saving.controller->setComponentState (&session.state);   // the framework answers kNotImplemented
+        session.values = saving.controllerValues();
+    }
+
+    // Names the parameters whose controller value differs from the saved one.
+    juce::String differences (const RawInstance& instance, const SavedSession& session)
+    {
+        const auto shown = instance.controllerValues();
+        const auto titles = instance.titles();
+        juce::StringArray names;
+
+        for (auto& [id, value] : session.values)
+            if (shown.count (id) == 0 || shown.at (id) != value)
+                names.add (titles.count (id) != 0 ? titles.at (id) : juce::String (id));
+
+        return juce::String (names.size()) + " of " + juce::String ((int) session.values.size()) + " differ: "
+             + names.joinIntoString (", ");
+    }
+}
+
+TEST (HostRestoringTheComponentAlone, ControllerShowsTheRestoredValuesAtOnceWithoutAnEdit)
+{
+    SavedSession session;
+    ASSERT_NO_FATAL_FAILURE (saveSession (session));
+
+    RecordingHandler handler;
+    RawInstance restoring (handler);
+    ASSERT_TRUE (restoring.ready);
+
+    // The fresh instance shows other values for every changed parameter.
+    const auto before = restoring.controllerValues();
+
+    for (auto id : session.changed)
+        ASSERT_NE (before.at (id), session.values.at (id)) << restoring.titles().at (id);
+
+    handler.reset();
+    session.state.seek (0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ (restoring.component->setState (&session.state), kResultTrue);
+
+    // On that same call: the controller holds every restored value, and the
+    // host was told to read them again, on its own thread, without an edit.
+    EXPECT_TRUE (restoring.controllerValues() == session.values) << differences (restoring, session);
+
+    // Such hosts go on with the controller's own state (the framework keeps none there).
+    session.controllerState.seek (0, IBStream::kIBSeekSet, nullptr);
+    restoring.controller->setState (&session.controllerState);
+    EXPECT_TRUE (restoring.controllerValues() == session.values) << differences (restoring, session);
+
+    const auto told = handler.valuesChangedThreads();
+    EXPECT_EQ (told.size(), 1u);
+    EXPECT_TRUE (std::all_of (told.begin(), told.end(), [] (auto id) { return id == std::this_thread::get_id(); }));
+    EXPECT_EQ (handler.edits.load(), 0);
+
+    // A host that calls setComponentState as well sees the same values.
+    session.state.seek (0, IBStream::kIBSeekSet, nullptr);
+    restoring.controller->setComponentState (&session.state);
+    EXPECT_TRUE (restoring.controllerValues() == session.values) << differences (restoring, session);
+    EXPECT_EQ (handler.edits.load(), 0);
+}
+
+// Once the host has shown a view of the module, the module knows the host's
+// message thread. A state restored on another thread reaches the controller
+// there, not on the restoring thread.
+TEST (HostRestoringTheComponentAlone, AStateRestoredOffTheHostThreadReachesTheControllerOnTheHostThread)
+{
+    SavedSession session;
+    ASSERT_NO_FATAL_FAILURE (saveSession (session));
+
+    const TestSupport::DisplayLock displayLock;
+    auto shown = HostSupport::loadPlugin();
+    ASSERT_NE (shown.instance, nullptr) << shown.error;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (shown.instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    TestSupport::HostWindow window (*editor);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return editor->isShowing() && editor->getWidth() == 240; }));
+
+    RecordingHandler handler;
+    RawInstance restoring (handler);
+    ASSERT_TRUE (restoring.ready);
+    handler.reset();
+
+    tresult result = kResultFalse;
+    std::thread loader ([&]
+    {
+        session.state.seek (0, IBStream::kIBSeekSet, nullptr);
+        result = restoring.component->setState (&session.state);
+    });
+    loader.join();
+    ASSERT_EQ (result, kResultTrue);
+
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return restoring.controllerValues() == session.values; }))
+        << differences (restoring, session);
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! handler.valuesChangedThreads().empty(); }));
+
+    for (auto id : handler.valuesChangedThreads())
+        EXPECT_EQ (id, std::this_thread::get_id()) << "the host was called on the restoring thread";
+
+    EXPECT_EQ (handler.edits.load(), 0);
+
+    editor.reset();
+    TestSupport::pumpMessages (100);
+}
