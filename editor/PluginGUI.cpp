@@ -258,6 +258,11 @@ void PluginGUI::configureBand (Band& band, std::initializer_list<MSlider*> knobs
     setupButton (band.stepButton, stepLook);
     syncSteppedFrequency (band);
 
+    // The stepped slider shows from the start exactly while the band's Step is
+    // on: the state timer's snap to a step is for Step switched on in the open
+    // window only, and with Step off the knob takes the pointer at once.
+    band.stepFreqSlider.setVisible (isDown (band.stepButton));
+
     // The tremor knob's artwork sits below the LB band's; it is set up here so
     // the LB band-type buttons come after it.
     for (auto* knob : knobsBeforeTypeButtons)
@@ -419,7 +424,9 @@ void PluginGUI::syncSteppedFrequencies()
 
 void PluginGUI::syncSteppedFrequency (Band& band)
 {
-    band.stepFreqSlider.setValue ((double) nearestStep (band, (int) band.freqKnob.getValue()), juce::sendNotificationAsync);
+    // Silently: the stepped slider follows the frequency and never moves it.
+    // Only a turn of the slider itself, or Step switched on, takes a step.
+    band.stepFreqSlider.setValue ((double) nearestStep (band, (int) band.freqKnob.getValue()), juce::dontSendNotification);
 }
 
 void PluginGUI::sliderValueChanged (juce::Slider* slider)
