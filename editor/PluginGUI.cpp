@@ -252,6 +252,10 @@ void PluginGUI::configureBand (Band& band, std::initializer_list<MSlider*> knobs
     setupSlider (band.freqKnob, band.freqLook);
 
     band.stepFreqSlider.setRange (0.0, (double) (band.steps.size() - 1), 1.0);
+
+    // A click on the frequency knob's shown value box opens it for typing,
+    // whether or not the stepped slider lies over the knob.
+    band.stepFreqSlider.coveredKnob = &band.freqKnob;
     band.stepFreqLook.setValueBoxShown (false);
     setupSlider (band.stepFreqSlider, band.stepFreqLook);
     setupSlider (band.typeKnob, band.typeLook);

@@ -1,7 +1,10 @@
-// A band's Step switch in a real window, with real pointer events: opening
-// the window leaves a frequency between two steps where it is, and switching
-// Step on in the open window takes it to the nearest step.
+// A band's Step switch in a real window, with real pointer and key events:
+// opening the window leaves a frequency between two steps where it is,
+// switching Step on in the open window takes it to the nearest step, and a
+// frequency knob's shown value box takes a typed value with Step on or off.
 #include "EditorFixture.h"
+
+#include <X11/keysym.h>
 
 #include <map>
 #include <memory>
@@ -74,6 +77,11 @@ namespace
             ASSERT_TRUE (TestSupport::pumpUntil ([delivered] { return *delivered; }));
         }
 
+        static void typeText (const char* text)
+        {
+            for (auto* c = text; *c != 0; ++c)
+                TestSupport::typeKey (*c == '.' ? (KeySym) XK_period : (KeySym) (XK_0 + (*c - '0')));
+        }
     };
 }
 
@@ -147,5 +155,64 @@ TEST_F (SteppedBandWindow, SwitchingStepOnInTheOpenWindowTakesTheNearestStep)
         EXPECT_TRUE (TestSupport::pumpUntil ([&] { return parameter (c.freqId) == c.nearest; }))
             << parameter (c.freqId);
         EXPECT_TRUE (band.stepFreqSlider.isShowing());
+    }
+}
+
+TEST_F (SteppedBandWindow, AClickOnAFrequencyKnobsShownValueBoxOpensItForTyping)
+{
+    processor->setValueInAllPresets (true, labelModeKey, extraTag);
+
+    struct Case
+    {
+        const BandCase& band;
+        bool step;
+        const char* typed;
+        float expected;
+        int expectedIndex;   // of the stepped slider, which follows silently
+    };
+
+    const Case cases[] = {
+        { bandCases[0], true,  "45",   45.0f,   2 },
+        { bandCases[0], false, "45",   45.0f,   2 },
+        { bandCases[2], true,  "1250", 1250.0f, 1 },
+        { bandCases[3], true,  "4400", 4400.0f, 1 },
+        { bandCases[3], false, "6500", 6500.0f, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.band.name) + (c.step ? ", Step on" : ", Step off") + ", typed " + c.typed);
+        set (c.band.stepId, c.step ? 1.0f : 0.0f);
+        set (c.band.freqId, c.band.nearest);
+
+        auto& panel = openEditor().panel;
+        auto& band = bandOf (panel, c.band);
+        auto& look = band.freqLook;
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return look.valueBoxShown && look.valueBox != nullptr
+                                                        && band.stepFreqSlider.isVisible() == c.step; }));
+
+        // The pointer over the knob fades its box in; the box then opens at a click.
+        TestSupport::pointerTo (band.freqKnob.getScreenBounds().getCentre());
+        const auto box = look.valueBox->getScreenBounds().getCentre();
+        TestSupport::pointerTo (box);
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return look.valueBox != nullptr && look.valueBox->getAlpha() >= 0.99f
+                                                        && look.valueBox->isEditableOnSingleClick(); }));
+
+        TestSupport::clickAt (box);
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return look.valueBox != nullptr && look.valueBox->isBeingEdited(); }))
+            << "the click did not open the box";
+
+        typeText (c.typed);
+        TestSupport::saveScreenshot (*editor, juce::String ("stepped-value-box-typed-") + c.band.name + (c.step ? "-step-on" : "-step-off"));
+        TestSupport::typeKey (XK_Return);
+
+        // Applied as typed, as a host's value is: not moved to a step afterwards.
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return parameter (c.band.freqId) == c.expected; })) << parameter (c.band.freqId);
+        letThePanelRun();
+        EXPECT_EQ (parameter (c.band.freqId), c.expected);
+        EXPECT_EQ (band.stepFreqSlider.getValue(), (double) c.expectedIndex);
+
+        TestSupport::pointerTo ({ 1900, 1500 });
+        closeEditor();
     }
 }
