@@ -96,7 +96,7 @@ private:
     void addPresetItems (const juce::StringArray& paths);
     void attachReselection();
     void loadPreset (int index);
-    void presetFileMissing();
+    void presetFileMissing (bool tellUser);
     bool catchUpWithLoadedState();
     void relistPresets();
     void showLoadedPresetName();
