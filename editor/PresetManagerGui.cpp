@@ -431,6 +431,11 @@ void PresetManagerGui::savePresetAs()
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
                           [this] (const juce::FileChooser& finished) { onSaveAsChosen (finished.getResult()); });
+
+    // The framework's own dialog (where the system offers none) is the
+    // modal window just opened.
+    if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+        dialog->setLookAndFeel (&dialogLook);
 }
 
 void PresetManagerGui::onSaveAsChosen (const juce::File& chosen)
