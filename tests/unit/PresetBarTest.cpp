@@ -903,11 +903,17 @@ TEST_F (PresetBar, SaveWhenTheShownPresetsFileIsGoneWarnsAndWritesNothing)
             ASSERT_TRUE (preset ("b").deleteFile());
         }
 
-        std::map<juce::String, juce::MemoryBlock> files;
+        const auto folderContent = [this]
+        {
+            std::map<juce::String, juce::MemoryBlock> files;
 
-        for (auto& file : juce::File (processor->presetFolder).findChildFiles (juce::File::findFiles, false))
-            files[file.getFileName()] = TestSupport::contentOf (file);
+            for (auto& file : juce::File (processor->presetFolder).findChildFiles (juce::File::findFiles, false))
+                files[file.getFileName()] = TestSupport::contentOf (file);
 
+            return files;
+        };
+
+        const auto before = folderContent();
         b.refreshRequested = 0;
         TestSupport::clickAt (b.saveButton.getScreenBounds().getCentre());
         ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getMissingFileWarning() != nullptr; })) << "Save said nothing";
@@ -920,12 +926,7 @@ TEST_F (PresetBar, SaveWhenTheShownPresetsFileIsGoneWarnsAndWritesNothing)
         EXPECT_EQ (message->getText(), "File does not exist!");
 
         // Nothing written, nothing re-created; the settings and the shown name stay.
-        std::map<juce::String, juce::MemoryBlock> after;
-
-        for (auto& file : juce::File (processor->presetFolder).findChildFiles (juce::File::findFiles, false))
-            after[file.getFileName()] = TestSupport::contentOf (file);
-
-        EXPECT_TRUE (after == files);
+        EXPECT_TRUE (folderContent() == before);
         EXPECT_FALSE (preset ("b").existsAsFile());
         EXPECT_EQ (gain(), 5.0f);
         EXPECT_EQ (b.presetBox.getText(), "b");
