@@ -1,47 +1,8 @@
 #include "ComboBoxLAF.h"
-#include "../platform/SystemFonts.h"
-
-#include <BinaryData.h>
-
-namespace
-{
-    const Platform::GlyphCoverage& embeddedFontCoverage()
-    {
-        static const Platform::GlyphCoverage coverage (BinaryData::Lato_Medium_ttf, (size_t) BinaryData::Lato_Medium_ttfSize);
-        return coverage;
-    }
-
-    // The first name of the system's choice that the framework can draw with.
-    juce::String systemFamilyFor (const juce::String& name)
-    {
-        const auto known = juce::Font::findAllTypefaceNames();
-
-        for (auto& family : Platform::sansSerifFamiliesFor (name))
-            if (known.contains (family))
-                return family;
-
-        return {};
-    }
-}
 
 juce::Font ComboBoxLAF::fontForName (const juce::String& name, const juce::Font& font)
 {
-    if (embeddedFontCoverage().covers (name))
-        return font;
-
-    auto found = systemFamilies.find (name);
-
-    if (found == systemFamilies.end())
-        found = systemFamilies.emplace (name, systemFamilyFor (name)).first;
-
-    // Without an answer from the system: the framework's own default sans-serif
-    // font (the plain name would give the embedded typeface again).
-    const auto typeface = found->second.isNotEmpty()
-                            ? juce::Font (found->second, font.getHeight(), font.getStyleFlags())
-                            : juce::Font (juce::Font::getDefaultTypefaceForFont (
-                                  juce::Font (juce::Font::getDefaultSansSerifFontName(), font.getHeight(), font.getStyleFlags())));
-
-    return typeface.withHeight (font.getHeight()).withHorizontalScale (font.getHorizontalScale());
+    return fallbackFonts.fontFor (name, font);
 }
 
 juce::Font ComboBoxLAF::getLabelFont (juce::Label& label)

@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <map>
+#include "FallbackFonts.h"
 
 class ComboBoxLAF : public juce::LookAndFeel_V4
 {
@@ -42,8 +42,7 @@ public:
     static constexpr int maximumColumns = 9;
 
 private:
-    // The system's family for each name that needed one, as first found.
-    std::map<juce::String, juce::String> systemFamilies;
+    FallbackFonts fallbackFonts;
 
     void drawItemContent (juce::Graphics&, const juce::Rectangle<int>& area, bool isActive, bool isHighlighted,
                           bool isTicked, bool hasSubMenu, const juce::String& text,

@@ -64,8 +64,27 @@ bool MSlider::insideValueBoxArea (float x, float y) const
     return x >= left && y >= top && x < right && y < bottom;
 }
 
+bool MSlider::insideCoveredValueBox (int x, int y) const
+{
+    if (coveredKnob == nullptr)
+        return false;
+
+    // The framework's knob has one label child: its value box.
+    const auto point = coveredKnob->getLocalPoint (this, juce::Point<int> (x, y));
+
+    for (auto* child : coveredKnob->getChildren())
+        if (auto* box = dynamic_cast<juce::Label*> (child))
+            if (box->isVisible() && box->isEditableOnSingleClick() && box->getBounds().contains (point))
+                return true;
+
+    return false;
+}
+
 bool MSlider::hitTest (int xi, int yi)
 {
+    if (insideCoveredValueBox (xi, yi))
+        return false;
+
     const auto x = (float) xi;
     const auto y = (float) yi;
     const auto w = (float) getWidth();

@@ -49,8 +49,13 @@ public:
     // -1 for none; otherwise the step size imposed on the range at the next drag.
     float intervalOverride = -1.0f;
 
+    // A knob that this slider lies over, if any. Where that knob's value box
+    // shows and opens at a click, the point is the box's, not this slider's.
+    juce::Component::SafePointer<juce::Slider> coveredKnob;
+
 private:
     bool insideValueBoxArea (float x, float y) const;
+    bool insideCoveredValueBox (int x, int y) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MSlider)
 };

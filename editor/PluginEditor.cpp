@@ -448,18 +448,20 @@ void PluginEditor::saveSizeAsDefault (float width, float height)
         }
     }
 
-    const auto addEntry = [&root] (const juce::String& id, int value)
+    // A preset without size entries gets them, holding the current size too:
+    // the first use of the item stores what the user sees.
+    const auto addEntry = [&root] (const juce::String& id, float value)
     {
         auto* entry = root->createNewChildElement (extraTag);
         entry->setAttribute ("id", id);
-        entry->setAttribute ("value", value);
+        entry->setAttribute ("value", (double) value);
     };
 
     if (! foundWidth)
-        addEntry (widthKey, designWidth);
+        addEntry (widthKey, width);
 
     if (! foundHeight)
-        addEntry (heightKey, designHeight);
+        addEntry (heightKey, height);
 
     PresetFiles::writePresetBlob (*root, file);
 }

@@ -252,11 +252,20 @@ void PluginGUI::configureBand (Band& band, std::initializer_list<MSlider*> knobs
     setupSlider (band.freqKnob, band.freqLook);
 
     band.stepFreqSlider.setRange (0.0, (double) (band.steps.size() - 1), 1.0);
+
+    // A click on the frequency knob's shown value box opens it for typing,
+    // whether or not the stepped slider lies over the knob.
+    band.stepFreqSlider.coveredKnob = &band.freqKnob;
     band.stepFreqLook.setValueBoxShown (false);
     setupSlider (band.stepFreqSlider, band.stepFreqLook);
     setupSlider (band.typeKnob, band.typeLook);
     setupButton (band.stepButton, stepLook);
     syncSteppedFrequency (band);
+
+    // The stepped slider shows from the start exactly while the band's Step is
+    // on: the state timer's snap to a step is for Step switched on in the open
+    // window only, and with Step off the knob takes the pointer at once.
+    band.stepFreqSlider.setVisible (isDown (band.stepButton));
 
     // The tremor knob's artwork sits below the LB band's; it is set up here so
     // the LB band-type buttons come after it.
@@ -419,7 +428,9 @@ void PluginGUI::syncSteppedFrequencies()
 
 void PluginGUI::syncSteppedFrequency (Band& band)
 {
-    band.stepFreqSlider.setValue ((double) nearestStep (band, (int) band.freqKnob.getValue()), juce::sendNotificationAsync);
+    // Silently: the stepped slider follows the frequency and never moves it.
+    // Only a turn of the slider itself, or Step switched on, takes a step.
+    band.stepFreqSlider.setValue ((double) nearestStep (band, (int) band.freqKnob.getValue()), juce::dontSendNotification);
 }
 
 void PluginGUI::sliderValueChanged (juce::Slider* slider)

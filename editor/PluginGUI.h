@@ -38,7 +38,8 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void timerCallback (int timerID) override;
 
-    // Sets each band's stepped-frequency slider to the step nearest its frequency knob.
+    // Sets each band's stepped-frequency slider to the step nearest its frequency
+    // knob, without moving the knob.
     void syncSteppedFrequencies();
 
     // Shows the value boxes under the knobs while the "Default" preset asks for

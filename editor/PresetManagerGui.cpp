@@ -200,7 +200,7 @@ void PresetManagerGui::loadPreset (int index)
     if (! file.loadFileAsData (data))
     {
         if (! file.existsAsFile())
-            presetFileMissing();
+            presetFileMissing (comboLook.listShown != 0);
 
         return;
     }
@@ -232,12 +232,13 @@ void PresetManagerGui::loadPreset (int index)
     }
 }
 
-void PresetManagerGui::presetFileMissing()
+void PresetManagerGui::presetFileMissing (bool tellUser)
 {
-    // Deleted since the list was built. Nothing is loaded; a choice the user
-    // made is told why, the list drops the file, and the box goes back to the
-    // preset whose settings are loaded, so that Save does not re-create the file.
-    if (comboLook.listShown != 0)
+    // Deleted since the list was built. Nothing is loaded or written; what the
+    // user asked for is told why, the list drops the file, and the box goes
+    // back to the preset whose settings are loaded, so that Save does not
+    // re-create the file.
+    if (tellUser)
         showMissingFileWarning (missingFileWarning);
 
     relistPresets();
@@ -336,11 +337,28 @@ void PresetManagerGui::saveSelectedPreset()
     const auto index = presetBox.getSelectedId() - 1;
 
     if (! juce::isPositiveAndBelow (index, presetPaths.size()))
+    {
+        // The box names a preset that has no file (renamed or deleted since
+        // its settings were loaded): Save has nothing to overwrite, and says
+        // so, as choosing a deleted preset does; Save As makes a new file.
+        if (presetBox.getText().isNotEmpty())
+            showMissingFileWarning (missingFileWarning);
+
         return;
+    }
+
+    const juce::File file (presetPaths[index]);
+
+    // Deleted since the list was built: not written again under the old name.
+    if (! file.existsAsFile())
+    {
+        presetFileMissing (true);
+        return;
+    }
 
     const auto name = presetBox.getItemText (presetBox.getSelectedItemIndex());
 
-    if (writePresetFile (juce::File (presetPaths[index]), name))
+    if (writePresetFile (file, name))
         refreshRequested = 1;
 
     repaint();
@@ -413,6 +431,11 @@ void PresetManagerGui::savePresetAs()
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
                           [this] (const juce::FileChooser& finished) { onSaveAsChosen (finished.getResult()); });
+
+    // The framework's own dialog (where the system offers none) is the
+    // modal window just opened.
+    if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()))
+        dialog->setLookAndFeel (&dialogLook);
 }
 
 void PresetManagerGui::onSaveAsChosen (const juce::File& chosen)

@@ -5,6 +5,7 @@
 
 #include "ButtonLAF.h"
 #include "ComboBoxLAF.h"
+#include "FileDialogLAF.h"
 
 class PluginProcessor;
 
@@ -75,6 +76,8 @@ public:
     // Full paths of the listed preset files; entry i belongs to the item with id i + 1.
     juce::StringArray presetPaths;
 
+    // The save dialog's look; it outlives the dialog.
+    FileDialogLAF dialogLook;
     std::unique_ptr<juce::FileChooser> chooser;
 
     // The reference size of the bar's inner layout.
@@ -96,7 +99,7 @@ private:
     void addPresetItems (const juce::StringArray& paths);
     void attachReselection();
     void loadPreset (int index);
-    void presetFileMissing();
+    void presetFileMissing (bool tellUser);
     bool catchUpWithLoadedState();
     void relistPresets();
     void showLoadedPresetName();

@@ -43,6 +43,35 @@ namespace TestSupport
         return found;
     }
 
+    // The first window on the desktop of the given type.
+    template <typename Type>
+    Type* findOnDesktop()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* found = dynamic_cast<Type*> (desktop.getComponent (i)))
+                return found;
+
+        return nullptr;
+    }
+
+    // The first component of the given type among the nested children, depth first.
+    template <typename Type>
+    Type* findInside (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<Type*> (child))
+                return found;
+
+            if (auto* found = findInside<Type> (*child))
+                return found;
+        }
+
+        return nullptr;
+    }
+
     // Writes what the component draws to screenshots/<name>.png in the build folder.
     inline juce::File saveScreenshot (juce::Component& component, const juce::String& name)
     {

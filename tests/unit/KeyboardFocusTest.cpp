@@ -72,33 +72,6 @@ namespace
 
         return names.joinIntoString (", ");
     }
-
-    template <typename Type>
-    Type* findOnDesktop()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* found = dynamic_cast<Type*> (desktop.getComponent (i)))
-                return found;
-
-        return nullptr;
-    }
-
-    template <typename Type>
-    Type* findInside (juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<Type*> (child))
-                return found;
-
-            if (auto* found = findInside<Type> (*child))
-                return found;
-        }
-
-        return nullptr;
-    }
 }
 
 TEST_F (KeyboardFocus, KeysAfterClicksPressNothing)
@@ -235,11 +208,11 @@ TEST_F (KeyboardFocus, TheSaveDialogStillGetsTheKeys)
     for (int wait = 0; wait < 40 && dialog == nullptr; ++wait)
     {
         TestSupport::pumpMessages (50);
-        dialog = findOnDesktop<juce::FileChooserDialogBox>();
+        dialog = TestSupport::findOnDesktop<juce::FileChooserDialogBox>();
     }
 
     ASSERT_NE (dialog, nullptr);
-    auto* nameBox = findInside<juce::TextEditor> (*dialog);
+    auto* nameBox = TestSupport::findInside<juce::TextEditor> (*dialog);
     ASSERT_NE (nameBox, nullptr);
 
     TestSupport::focusWindow (*dialog);
@@ -250,5 +223,5 @@ TEST_F (KeyboardFocus, TheSaveDialogStillGetsTheKeys)
 
     TestSupport::pumpMessages (300);
     EXPECT_TRUE (juce::File (processor->presetFolder).getChildFile ("typed" + presetExtension).existsAsFile());
-    EXPECT_EQ (findOnDesktop<juce::FileChooserDialogBox>(), nullptr);
+    EXPECT_EQ (TestSupport::findOnDesktop<juce::FileChooserDialogBox>(), nullptr);
 }

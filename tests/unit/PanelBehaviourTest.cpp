@@ -613,7 +613,7 @@ TEST_F (PanelBehaviour, DrawsSwitchedOffSectionsStepModeAndValueBoxes)
 
         EXPECT_FALSE (processor->isStageEnabled (kv_q735_trgain_btn));
         EXPECT_LT (p.lb.gainKnob.getAlpha(), 1.0f);
-        EXPECT_FLOAT_EQ (parameter (kv_q735_eq3freq_sldr), 5000.0f);
+        EXPECT_FLOAT_EQ (parameter (kv_q735_eq3freq_sldr), 4200.0f);   // opening the window moves no knob
         EXPECT_TRUE (p.mixLook.valueBoxShown);
 
         const auto file = TestSupport::saveScreenshot (e, "panel-dimmed-" + juce::String (size.x) + "x" + juce::String (size.y));

@@ -7,6 +7,7 @@
 #include "PresetFileSupport.h"
 #include "editor/PresetManagerGui.h"
 
+#include <map>
 #include <thread>
 
 namespace
@@ -867,5 +868,72 @@ TEST_F (PresetBar, SaveAsSaysWhyANameBeginningWithADotIsRefused)
         EXPECT_TRUE (alert->getDescription().contains ("temporary files")) << alert->getDescription();
         EXPECT_EQ (juce::File (processor->presetFolder).getNumberOfChildFiles (juce::File::findFiles), 4);
         delete alert;
+    }
+}
+
+TEST_F (PresetBar, SaveWhenTheShownPresetsFileIsGoneWarnsAndWritesNothing)
+{
+    for (const auto renamed : { true, false })
+    {
+        SCOPED_TRACE (renamed ? "renamed, then the host restores a state of it" : "deleted while shown");
+
+        for (const auto& name : listed)
+            addPreset (name, gainOf (name));
+
+        auto& b = openBar (0);
+        b.comboLook.listShown = 1;
+        select (3);
+        ASSERT_EQ (gain(), gainOf ("b"));
+        set (kv_q735_eq1gain_sldr, 5.0f);   // unsaved
+
+        if (renamed)
+        {
+            // The host saves the project; the file is renamed; another preset
+            // is chosen; the host opens the project again.
+            juce::MemoryBlock project;
+            processor->getStateInformation (project);
+            ASSERT_TRUE (preset ("b").moveFileTo (preset ("b renamed")));
+            select (4);
+            ASSERT_EQ (gain(), gainOf ("c"));
+            processor->setStateInformation (project.getData(), (int) project.getSize());
+            ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.presetBox.getText() == "b" && b.presetBox.getSelectedId() == 0; }));
+        }
+        else
+        {
+            ASSERT_TRUE (preset ("b").deleteFile());
+        }
+
+        const auto folderContent = [this]
+        {
+            std::map<juce::String, juce::MemoryBlock> files;
+
+            for (auto& file : juce::File (processor->presetFolder).findChildFiles (juce::File::findFiles, false))
+                files[file.getFileName()] = TestSupport::contentOf (file);
+
+            return files;
+        };
+
+        const auto before = folderContent();
+        b.refreshRequested = 0;
+        TestSupport::clickAt (b.saveButton.getScreenBounds().getCentre());
+        ASSERT_TRUE (TestSupport::pumpUntil ([&] { return b.getMissingFileWarning() != nullptr; })) << "Save said nothing";
+
+        auto* dialog = dynamic_cast<juce::DialogWindow*> (b.getMissingFileWarning());
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getName(), "WARNING");
+        auto* message = dynamic_cast<juce::Label*> (dialog->getContentComponent());
+        ASSERT_NE (message, nullptr);
+        EXPECT_EQ (message->getText(), "File does not exist!");
+
+        // Nothing written, nothing re-created; the settings and the shown name stay.
+        EXPECT_TRUE (folderContent() == before);
+        EXPECT_FALSE (preset ("b").existsAsFile());
+        EXPECT_EQ (gain(), 5.0f);
+        EXPECT_EQ (b.presetBox.getText(), "b");
+        EXPECT_EQ (b.presetBox.getSelectedId(), 0);
+        EXPECT_EQ (b.refreshRequested, 0);
+
+        closeBar();
+        preset ("b renamed").deleteFile();
     }
 }

@@ -94,3 +94,64 @@ TEST_F (PresetNameFont, DrawsNamesTheEmbeddedFontLacksInTheSystemFont)
     box.hidePopup();
     TestSupport::pumpMessages();
 }
+
+TEST_F (PresetNameFont, TheSaveDialogDrawsFileNamesTheEmbeddedFontLacksInTheSystemFont)
+{
+    addPreset (firstName);
+    addPreset (secondName);
+
+    // The two files differ in nothing that the list shows but their names.
+    const auto folder = juce::File (processor->presetFolder);
+    const auto firstFile = folder.getChildFile (firstName + presetExtension);
+    const auto secondFile = folder.getChildFile (secondName + presetExtension);
+    ASSERT_EQ (firstFile.getSize(), secondFile.getSize());
+    ASSERT_TRUE (secondFile.setLastModificationTime (firstFile.getLastModificationTime()));
+
+    auto& e = openEditor();
+    TestSupport::clickAt (e.panel.presetBar.saveAsButton.getScreenBounds().getCentre());
+
+    juce::FileChooserDialogBox* dialog = nullptr;
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return (dialog = TestSupport::findOnDesktop<juce::FileChooserDialogBox>()) != nullptr; }));
+
+    auto* list = TestSupport::findInside<juce::FileListComponent> (*dialog);
+    auto* nameField = TestSupport::findInside<juce::TextEditor> (*dialog);
+    ASSERT_NE (list, nullptr);
+    ASSERT_NE (nameField, nullptr);
+
+    // The folder is read in the background.
+    const auto rowOf = [list] (const juce::File& file)
+    {
+        for (int i = 0; i < list->directoryContentsList.getNumFiles(); ++i)
+            if (list->directoryContentsList.getFile (i) == file)
+                return i;
+
+        return -1;
+    };
+
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return rowOf (firstFile) >= 0 && rowOf (secondFile) >= 0
+                                                    && list->getComponentForRowNumber (rowOf (firstFile)) != nullptr
+                                                    && list->getComponentForRowNumber (rowOf (secondFile)) != nullptr; }));
+
+    const auto snapshot = [] (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds(), true, 2.0f); };
+
+    // The list's rows.
+    auto* firstRow = list->getComponentForRowNumber (rowOf (firstFile));
+    auto* secondRow = list->getComponentForRowNumber (rowOf (secondFile));
+    const auto firstRowImage = snapshot (*firstRow);
+    EXPECT_FALSE (LookTest::samePixels (firstRowImage, snapshot (*secondRow)));
+
+    // The name field, filled by a click on a row as a person chooses a file to replace.
+    const auto fieldShowing = [&] (juce::Component& row, const juce::File& file)
+    {
+        TestSupport::clickAt (row.getScreenBounds().getCentre());
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return nameField->getText() == file.getFileName(); })) << nameField->getText();
+        return snapshot (*nameField);
+    };
+
+    const auto firstField = fieldShowing (*firstRow, firstFile);
+    TestSupport::saveScreenshot (*dialog, "save-dialog-japanese-names");
+    EXPECT_FALSE (LookTest::samePixels (firstField, fieldShowing (*secondRow, secondFile)));
+
+    dialog->exitModalState (0);
+    EXPECT_TRUE (TestSupport::pumpUntil ([] { return TestSupport::findOnDesktop<juce::FileChooserDialogBox>() == nullptr; }));
+}

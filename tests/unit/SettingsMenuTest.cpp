@@ -200,14 +200,14 @@ TEST_F (SettingsMenu, HighPassChoiceIsStoredEverywhereAndAppliedAtOnce)
     }
 }
 
-TEST_F (SettingsMenu, SetDefaultSizeAddsTheDesignSizeThenWritesTheCurrentOne)
+TEST_F (SettingsMenu, SetDefaultSizeWritesTheCurrentSizeFromTheFirstUse)
 {
     addPresets ({ "b", "A", "c" });
 
     // (The preset bar brings every file's name entry up to date when the window opens.)
     auto& e = openEditor();
-    e.setSize (480, 1378);
-    TestSupport::pumpMessages (20);
+    e.setSize (360, 1034);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return e.panel.getBounds() == juce::Rectangle<int> (0, 0, 360, 1034); }));
 
     removeAll (preset ("Default"), extraTag);
     std::map<juce::String, juce::MemoryBlock> others;
@@ -224,11 +224,14 @@ TEST_F (SettingsMenu, SetDefaultSizeAddsTheDesignSizeThenWritesTheCurrentOne)
         for (auto* child : root->getChildWithTagNameIterator (extraTag))
             extras.add (child->getStringAttribute ("id") + "=" + child->getStringAttribute ("value"));
 
-        EXPECT_EQ (extras.joinIntoString (" "), "= " + widthKey + "=240 " + heightKey + "=689");
+        // The entries are added holding the size the window has.
+        EXPECT_EQ (extras.joinIntoString (" "), "= " + widthKey + "=360.0 " + heightKey + "=1034.0");
     }
-    EXPECT_EQ ((int) processor->getTreeValue (widthKey, extraTag), 480);
-    EXPECT_EQ ((int) processor->getTreeValue (heightKey, extraTag), 1378);
+    EXPECT_EQ ((int) processor->getTreeValue (widthKey, extraTag), 360);
+    EXPECT_EQ ((int) processor->getTreeValue (heightKey, extraTag), 1034);
 
+    e.setSize (480, 1378);
+    ASSERT_TRUE (TestSupport::pumpUntil ([&] { return e.panel.getWidth() == 480; }));
     e.handleSettingsMenuResult (PluginEditor::defaultSizeItem);
     EXPECT_EQ (entry (preset ("Default"), extraTag, widthKey).getDoubleValue(), 480.0);
     EXPECT_EQ (entry (preset ("Default"), extraTag, heightKey).getDoubleValue(), 1378.0);
