@@ -13,8 +13,8 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 
 #include "tests/host/HostSupport.h"
+#include "tests/unit/WindowSupport.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -159,47 +159,37 @@ namespace
         uint32 PLUGIN_API addRef() override    { return 1; }
         uint32 PLUGIN_API release() override   { return 1; }
 
-        // Serves the run loop until the condition holds or the limit passes.
-        template <typename Condition>
-        bool runUntil (Condition&& condition, double limitMilliseconds = 30000.0)
+        // Calls the handlers whose descriptors have something to read, and the
+        // timers that are due; waits a few milliseconds when none has.
+        void serve()
         {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            std::vector<pollfd> waits;
 
-            while (! condition())
+            for (auto& h : handlers)
+                waits.push_back ({ h.fd, POLLIN, 0 });
+
+            poll (waits.data(), (nfds_t) waits.size(), 5);
+
+            // A handler may unregister itself or others while it is called.
+            for (auto& w : waits)
+                if ((w.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+                    for (auto h : std::vector<Handler> (handlers))
+                        if (h.fd == w.fd)
+                            h.handler->onFDIsSet (h.fd);
+
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+
+            for (auto t : std::vector<Timer> (timers))
             {
-                if (juce::Time::getMillisecondCounterHiRes() - start > limitMilliseconds)
-                    return condition();
-
-                std::vector<pollfd> waits;
-
-                for (auto& h : handlers)
-                    waits.push_back ({ h.fd, POLLIN, 0 });
-
-                poll (waits.data(), (nfds_t) waits.size(), 5);
-
-                // A handler may unregister itself or others while it is called.
-                for (auto& w : waits)
-                    if ((w.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
-                        for (auto h : std::vector<Handler> (handlers))
-                            if (h.fd == w.fd)
-                                h.handler->onFDIsSet (h.fd);
-
-                const auto now = juce::Time::getMillisecondCounterHiRes();
-
-                for (auto t : std::vector<Timer> (timers))
+                if (now - t.last >= t.interval)
                 {
-                    if (now - t.last >= t.interval)
-                    {
-                        for (auto& registered : timers)
-                            if (registered.handler == t.handler)
-                                registered.last = now;
+                    for (auto& registered : timers)
+                        if (registered.handler == t.handler)
+                            registered.last = now;
 
-                        t.handler->onTimer();
-                    }
+                    t.handler->onTimer();
                 }
             }
-
-            return true;
         }
 
     private:
@@ -358,11 +348,11 @@ TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
 
     // The panel is drawn: its window shows the picture's colours.
     juce::Image picture;
-    const auto drawn = frame.runUntil ([&]
+    const auto drawn = TestSupport::stepUntil ([&]
     {
         picture = grabWindow (display, parent);
         return picture.isValid() && distinctColours (picture) > 1000;
-    });
+    }, [&] { frame.serve(); }, 30000);
 
     if (picture.isValid())
     {
