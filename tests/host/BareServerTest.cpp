@@ -34,12 +34,31 @@ namespace
 {
     using namespace Steinberg;
 
-    // A fresh Xvfb that reports its display through -displayfd; stopped again
-    // when this goes.
+    // A fresh Xvfb, stopped again when this goes. Its display number is drawn
+    // at random far above :0, which programs without a DISPLAY fall back to;
+    // a number in use makes the server end at once, and another is tried.
     class BareXServer
     {
     public:
         BareXServer()
+        {
+            juce::Random random;
+
+            for (int attempt = 0; attempt < 20 && name.empty(); ++attempt)
+                start (":" + std::to_string (1000 + random.nextInt (30000)));
+        }
+
+        ~BareXServer()
+        {
+            stop();
+        }
+
+        std::string name;   // empty when no server started
+
+    private:
+        // Starts a server on the display; it reports through -displayfd once
+        // clients can connect.
+        void start (const std::string& display)
         {
             int report[2];
 
@@ -51,7 +70,7 @@ namespace
             posix_spawn_file_actions_init (&actions);
             posix_spawn_file_actions_adddup2 (&actions, report[1], 3);
 
-            const char* const arguments[] = { "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1600x24",
+            const char* const arguments[] = { "Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1920x1600x24",
                                               "-nolisten", "tcp", "-noreset", nullptr };
 
             if (posix_spawnp (&pid, "Xvfb", &actions, nullptr, const_cast<char* const*> (arguments), environ) != 0)
@@ -77,22 +96,22 @@ namespace
 
             close (report[0]);
 
-            if (const auto number = juce::String (text).trim(); number.isNotEmpty() && number.containsOnly ("0123456789"))
-                name = ":" + number.toStdString();
+            if (":" + juce::String (text).trim().toStdString() == display)
+                name = display;
+            else
+                stop();
         }
 
-        ~BareXServer()
+        void stop()
         {
             if (pid > 0)
             {
                 kill (pid, SIGTERM);
                 waitpid (pid, nullptr, 0);
+                pid = 0;
             }
         }
 
-        std::string name;   // empty when the server did not start
-
-    private:
         pid_t pid = 0;
     };
 
