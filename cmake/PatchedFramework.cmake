@@ -1,14 +1,53 @@
-# Builds the framework's VST3 wrapper from a patched copy of its sources.
+# Builds parts of the framework from patched copies of their sources: the VST3
+# wrapper, and the X11 window code of juce_gui_basics.
 #
-# The wrapper's source is copied into the build folder, its line endings made
-# plain and its includes of the module's own helpers pointed back at the
-# installed module (they must stay one copy), then every patch is applied with
-# GNU patch.
-# The result replaces the installed sources of the wrapper's interface target;
+# The sources are copied into the build folder, their line endings made plain
+# and their includes of the rest of the module pointed back at the installed
+# module (it must stay one copy), then every patch is applied with GNU patch.
+# The result replaces the installed source of the module's interface target;
 # files whose content did not change keep their time stamps, so configuring
-# again does not rebuild the wrapper.
+# again does not rebuild them.
 
 find_program (VELMORA_PATCH_PROGRAM patch REQUIRED)
+
+# Applies the patch files to the copy staged in staging/<module> (their paths
+# start with the module's folder), checks that nothing was left behind, and
+# moves the result into the given folder, touching only what changed. A patch
+# that does not apply stops the configure.
+function (velmora_apply_framework_patches staging patched module)
+    foreach (patch_file IN LISTS ARGN)
+        execute_process (
+            COMMAND "${VELMORA_PATCH_PROGRAM}" -p1 --forward --batch --no-backup-if-mismatch
+                    -d "${staging}" -i "${patch_file}"
+            RESULT_VARIABLE result
+            OUTPUT_VARIABLE output
+            ERROR_VARIABLE output)
+
+        if (NOT result EQUAL 0)
+            message (FATAL_ERROR "The framework patch ${patch_file} does not apply to the installed ${module}:\n${output}")
+        endif()
+
+        set_property (DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
+    endforeach()
+
+    # Reject files the patches left behind (rejects, originals), then move the
+    # result into place, touching only what changed.
+    file (GLOB_RECURSE leftovers "${staging}/*.rej" "${staging}/*.orig")
+
+    if (leftovers)
+        message (FATAL_ERROR "The framework patches left ${leftovers}")
+    endif()
+
+    file (GLOB_RECURSE staged RELATIVE "${staging}/${module}" "${staging}/${module}/*")
+
+    foreach (relative IN LISTS staged)
+        get_filename_component (folder "${patched}/${relative}" DIRECTORY)
+        file (MAKE_DIRECTORY "${folder}")
+        file (COPY_FILE "${staging}/${module}/${relative}" "${patched}/${relative}" ONLY_IF_DIFFERENT)
+    endforeach()
+
+    file (REMOVE_RECURSE "${staging}")
+endfunction()
 
 function (velmora_use_patched_vst3_wrapper)
     set (installed "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
@@ -31,42 +70,58 @@ function (velmora_use_patched_vst3_wrapper)
     string (REPLACE "#include \"../utility/" "#include \"${installed}/utility/" text "${text}")
     file (WRITE "${wrapper}" "${text}")
 
-    foreach (patch_file IN LISTS ARGN)
-        execute_process (
-            COMMAND "${VELMORA_PATCH_PROGRAM}" -p1 --forward --batch --no-backup-if-mismatch
-                    -d "${staging}" -i "${patch_file}"
-            RESULT_VARIABLE result
-            OUTPUT_VARIABLE output
-            ERROR_VARIABLE output)
-
-        if (NOT result EQUAL 0)
-            message (FATAL_ERROR "The framework patch ${patch_file} does not apply to ${installed}:\n${output}")
-        endif()
-
-        set_property (DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${patch_file}")
-    endforeach()
-
-    # Reject files the patches left behind (rejects, originals), then move the
-    # result into place, touching only what changed.
-    file (GLOB_RECURSE leftovers "${staging}/*.rej" "${staging}/*.orig")
-
-    if (leftovers)
-        message (FATAL_ERROR "The framework patches left ${leftovers}")
-    endif()
-
-    file (GLOB_RECURSE staged RELATIVE "${staging}/juce_audio_plugin_client" "${staging}/juce_audio_plugin_client/*")
-
-    foreach (relative IN LISTS staged)
-        get_filename_component (folder "${patched}/${relative}" DIRECTORY)
-        file (MAKE_DIRECTORY "${folder}")
-        file (COPY_FILE "${staging}/juce_audio_plugin_client/${relative}" "${patched}/${relative}" ONLY_IF_DIFFERENT)
-    endforeach()
-
-    file (REMOVE_RECURSE "${staging}")
+    velmora_apply_framework_patches ("${staging}" "${patched}" juce_audio_plugin_client ${ARGN})
 
     set_property (DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                   "${installed}/VST3/juce_VST3_Wrapper.cpp")
 
     set_property (TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES
                   "${patched}/juce_audio_plugin_client_VST3.cpp")
+endfunction()
+
+# The X11 window code of juce_gui_basics, patched, for the given target only:
+# other programs that link the module (the host check, which stands for a host
+# built on the stock framework) keep the installed source.
+function (velmora_use_patched_x11_windowing target)
+    set (installed "${JUCE_MODULES_DIR}/juce_gui_basics")
+    set (staging "${CMAKE_BINARY_DIR}/framework-patches/staging")
+    set (patched "${CMAKE_BINARY_DIR}/framework-patches/juce_gui_basics")
+    set (windowing "native/x11/juce_linux_XWindowSystem.cpp")
+
+    if (NOT EXISTS "${installed}/${windowing}")
+        message (FATAL_ERROR "The framework's X11 window code is not at ${installed}")
+    endif()
+
+    file (REMOVE_RECURSE "${staging}")
+    file (MAKE_DIRECTORY "${staging}/juce_gui_basics")
+
+    # The module's source includes everything from the installed module except
+    # the patched window code, which sits next to it.
+    file (READ "${installed}/juce_gui_basics.cpp" text)
+    string (REPLACE "\r\n" "\n" text "${text}")
+    string (REPLACE "#include \"" "#include \"${installed}/" text "${text}")
+    string (REPLACE "#include \"${installed}/${windowing}\"" "#include \"${windowing}\"" text "${text}")
+    file (WRITE "${staging}/juce_gui_basics/juce_gui_basics.cpp" "${text}")
+
+    file (READ "${installed}/${windowing}" text)
+    string (REPLACE "\r\n" "\n" text "${text}")
+    file (WRITE "${staging}/juce_gui_basics/${windowing}" "${text}")
+
+    velmora_apply_framework_patches ("${staging}" "${patched}" juce_gui_basics ${ARGN})
+
+    set_property (DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                  "${installed}/juce_gui_basics.cpp" "${installed}/${windowing}")
+
+    get_target_property (sources juce_gui_basics INTERFACE_SOURCES)
+    list (FIND sources "${installed}/juce_gui_basics.cpp" position)
+
+    if (position EQUAL -1)
+        message (FATAL_ERROR "juce_gui_basics no longer compiles ${installed}/juce_gui_basics.cpp")
+    endif()
+
+    list (REMOVE_AT sources ${position})
+    list (INSERT sources ${position}
+          "$<IF:$<BOOL:$<TARGET_PROPERTY:VELMORA_PATCHED_X11_WINDOWING>>,${patched}/juce_gui_basics.cpp,${installed}/juce_gui_basics.cpp>")
+    set_property (TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES "${sources}")
+    set_property (TARGET ${target} PROPERTY VELMORA_PATCHED_X11_WINDOWING ON)
 endfunction()

@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-utils libx11-dev libxtst-dev
     locales patch
+    util-linux                         # setsid, which starts the user-guide viewer
     fontconfig fonts-ipafont-gothic    # a system font for preset names in Japanese
 )
 

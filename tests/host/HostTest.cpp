@@ -20,11 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -557,25 +555,9 @@ TEST (HostWithoutDisplay, AsksForTheEditorAndProcessesABlock)
 {
     if (std::getenv ("DISPLAY") != nullptr)
     {
-        // Run this test again in a process of its own with no display (and
-        // a documents folder of its own).
-        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
-        std::string filter = "--gtest_filter=HostWithoutDisplay.*";
-        char* arguments[] = { const_cast<char*> (self.c_str()), filter.data(), nullptr };
-
-        std::vector<char*> environment;
-
-        for (auto** variable = environ; *variable != nullptr; ++variable)
-            if (std::strncmp (*variable, "DISPLAY=", 8) != 0 && std::strncmp (*variable, "VELMORA_DOCUMENTS_DIR=", 22) != 0)
-                environment.push_back (*variable);
-
-        environment.push_back (nullptr);
-
-        pid_t child = 0;
-        ASSERT_EQ (posix_spawn (&child, self.c_str(), nullptr, nullptr, arguments, environment.data()), 0);
-
-        int status = 0;
-        ASSERT_EQ (waitpid (child, &status, 0), child);
+        // Run this test again in a process of its own with no display.
+        const auto status = HostSupport::runInOwnProcess ("HostWithoutDisplay.*", { { "DISPLAY", nullptr } });
+        ASSERT_NE (status, -1) << "the process without a display could not be started";
         EXPECT_TRUE (WIFEXITED (status)) << "the process without a display died of signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
         EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : -1, 0);
         return;
@@ -617,7 +599,8 @@ int main (int argc, char** argv)
     const juce::File documents (pattern);
     setenv ("VELMORA_DOCUMENTS_DIR", documents.getFullPathName().toRawUTF8(), 0);
 
-    TestSupport::internWindowManagerAtoms();
+    if (std::getenv (HostSupport::untouchedDisplayVariable) == nullptr)
+        TestSupport::internWindowManagerAtoms();
 
     int result = 0;
     {

@@ -2,6 +2,9 @@
 // warning it shows when one is missing.
 #include "EditorFixture.h"
 
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <unistd.h>
@@ -12,6 +15,7 @@ namespace
     {
         juce::String state;   // "Z" for a finished child that was never waited for
         int parent = 0;
+        int session = 0;
     };
 
     // What /proc says of a process; nothing when it is gone.
@@ -26,10 +30,10 @@ namespace
 
         const auto fields = juce::StringArray::fromTokens (juce::String (text).fromLastOccurrenceOf (")", false, false).trim(), true);
 
-        if (fields.size() < 2)
+        if (fields.size() < 4)
             return std::nullopt;
 
-        return ProcessStatus { fields[0], fields[1].getIntValue() };
+        return ProcessStatus { fields[0], fields[1].getIntValue(), fields[3].getIntValue() };
     }
 
     // Children of this process that have finished but were never waited for.
@@ -44,6 +48,62 @@ namespace
 
         return count;
     }
+
+    // A line of a text file under /proc, such as "SigIgn:" of a process's status.
+    juce::String procLine (const juce::File& file, const juce::String& key)
+    {
+        std::ifstream stream (file.getFullPathName().toStdString());
+
+        for (std::string line; std::getline (stream, line);)
+            if (juce::String (line).startsWith (key))
+                return juce::String (line).fromFirstOccurrenceOf (key, false, false).trim();
+
+        return {};
+    }
+
+    // The process's open descriptors and what each refers to, "0 /dev/null" and so on.
+    juce::StringArray openDescriptors (const juce::File& process)
+    {
+        juce::StringArray found;
+        std::error_code error;
+
+        for (const auto& entry : std::filesystem::directory_iterator (process.getChildFile ("fd").getFullPathName().toStdString(), error))
+            found.add (juce::String (entry.path().filename().string()) + " " + std::filesystem::read_symlink (entry.path(), error).string());
+
+        found.sort (true);
+        return found;
+    }
+
+    // While it exists, this process holds a descriptor that a started program
+    // would inherit, blocks SIGUSR1 and ignores SIGUSR2, as hosts may.
+    class HostProcessSettings
+    {
+    public:
+        HostProcessSettings()
+        {
+            sigset_t blocked;
+            sigemptyset (&blocked);
+            sigaddset (&blocked, SIGUSR1);
+            pthread_sigmask (SIG_BLOCK, &blocked, &previousMask);
+
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction (SIGUSR2, &ignore, &previousAction);
+        }
+
+        ~HostProcessSettings()
+        {
+            close (inheritable);
+            sigaction (SIGUSR2, &previousAction, nullptr);
+            pthread_sigmask (SIG_SETMASK, &previousMask, nullptr);
+        }
+
+        const int inheritable = open ("/dev/zero", O_RDONLY);   // no O_CLOEXEC
+
+    private:
+        sigset_t previousMask;
+        struct sigaction previousAction {};
+    };
 
     class UserGuides : public EditorFixture
     {
@@ -190,6 +250,64 @@ TEST_F (UserGuides, AViewerStillRunningWhenTheWindowClosesLeavesNoZombie)
 
     TestSupport::pumpMessages (100);
     EXPECT_EQ (zombieChildren(), zombiesBefore);
+}
+
+TEST_F (UserGuides, TheViewerGetsNoneOfTheHostsFilesAndSignalSettings)
+{
+    // The viewer notes its process id and then waits as the program that it
+    // runs, whose open files and signal settings are read from /proc.
+    const auto pidFile = TestSupport::documentsFolder().getChildFile ("viewer-pid");
+    installViewer ("echo $$ > \"" + pidFile.getFullPathName() + "\"\nexec sleep 60");
+
+    guideFolder().createDirectory();
+    ASSERT_TRUE (guideFolder().getChildFile ("Q735 Velmora User Guide-JA.pdf").replaceWithText ("%PDF"));
+
+    {
+        const HostProcessSettings host;
+        ASSERT_GE (host.inheritable, 0);
+        openEditor().handleSettingsMenuResult (PluginEditor::japaneseGuideItem);
+    }
+
+    environment.restore();
+
+    int pid = 0;
+    juce::File viewer;
+    ASSERT_TRUE (TestSupport::pumpUntil ([&]
+    {
+        pid = pidFile.loadFileAsString().getIntValue();
+        viewer = juce::File ("/proc").getChildFile (juce::String (pid));
+        return pid > 0 && viewer.getChildFile ("comm").loadFileAsString().trim() == "sleep";
+    }, 30000)) << "the viewer did not start";
+
+    // While the program is being loaded, the loader holds a library open for
+    // a moment; what the program got from its starter stays open for good.
+    const juce::String expectedDescriptors ("0 /dev/null, 1 /dev/null, 2 /dev/null");
+    juce::String descriptors;
+    TestSupport::pumpUntil ([&]
+    {
+        descriptors = openDescriptors (viewer).joinIntoString (", ");
+        return descriptors == expectedDescriptors;
+    });
+
+    const auto blocked = procLine (viewer.getChildFile ("status"), "SigBlk:");
+    const auto ignored = procLine (viewer.getChildFile ("status"), "SigIgn:");
+    const auto status = processStatus (viewer);
+    kill (pid, SIGTERM);
+
+    EXPECT_EQ (descriptors, expectedDescriptors);
+    // The C library keeps the signals from 32 up to SIGRTMIN for itself; no
+    // program can block, ignore or handle them through it, and its posix_spawn
+    // leaves them ignored in every program it starts.
+    juce::uint64 libraryOwn = 0;
+
+    for (int signal = 32; signal < SIGRTMIN; ++signal)
+        libraryOwn |= juce::uint64 (1) << (signal - 1);
+
+    ASSERT_TRUE (blocked.isNotEmpty() && ignored.isNotEmpty());
+    EXPECT_EQ ((juce::uint64) blocked.getHexValue64() & ~libraryOwn, 0u) << "blocked: " << blocked;
+    EXPECT_EQ ((juce::uint64) ignored.getHexValue64() & ~libraryOwn, 0u) << "ignored: " << ignored;
+    ASSERT_TRUE (status.has_value());
+    EXPECT_EQ (status->session, pid) << "the viewer does not lead a session of its own";
 }
 
 TEST_F (UserGuides, WarnsWhenTheGuideIsMissingOrNotAFile)

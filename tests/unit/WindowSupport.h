@@ -30,12 +30,10 @@ namespace TestSupport
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    // Lets the message loop run until the condition holds or the limit passes;
-    // answers whether it holds. The limit is generous: a busy machine may take
-    // many times longer than an idle one, and a test that meets its condition
-    // early does not wait for it.
-    template <typename Condition>
-    bool pumpUntil (Condition&& condition, int limitMilliseconds = 10000)
+    // Takes short steps (of an event loop) until the condition holds or the
+    // limit passes; answers whether it holds.
+    template <typename Condition, typename Step>
+    bool stepUntil (Condition&& condition, Step&& step, int limitMilliseconds)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
@@ -44,10 +42,20 @@ namespace TestSupport
             if (juce::Time::getMillisecondCounterHiRes() - start > limitMilliseconds)
                 return condition();
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            step();
         }
 
         return true;
+    }
+
+    // Lets the message loop run until the condition holds or the limit passes;
+    // answers whether it holds. The limit is generous: a busy machine may take
+    // many times longer than an idle one, and a test that meets its condition
+    // early does not wait for it.
+    template <typename Condition>
+    bool pumpUntil (Condition&& condition, int limitMilliseconds = 10000)
+    {
+        return stepUntil (condition, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); }, limitMilliseconds);
     }
 
     // Moves the pointer and presses (and releases) the left button through the

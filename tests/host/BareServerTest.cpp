@@ -1,0 +1,407 @@
+// The window on an X server that no window manager and no other client has
+// touched (a fresh Xvfb, a kiosk, a render box), opened by a host of the
+// plainest kind: its own VST3 hosting through the module's factory, a parent
+// window made with bare Xlib, and no X error handler, so that Xlib's default
+// handler ends the process at the first error the server reports.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+
+#include "tests/host/HostSupport.h"
+#include "tests/unit/WindowSupport.h"
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+    using namespace Steinberg;
+
+    // A fresh Xvfb, stopped again when this goes. Its display number is drawn
+    // at random far above :0, which programs without a DISPLAY fall back to;
+    // a number in use makes the server end at once, and another is tried.
+    class BareXServer
+    {
+    public:
+        BareXServer()
+        {
+            juce::Random random;
+
+            for (int attempt = 0; attempt < 20 && name.empty(); ++attempt)
+                start (":" + std::to_string (1000 + random.nextInt (30000)));
+        }
+
+        ~BareXServer()
+        {
+            stop();
+        }
+
+        std::string name;   // empty when no server started
+
+    private:
+        // Starts a server on the display; it reports through -displayfd once
+        // clients can connect.
+        void start (const std::string& display)
+        {
+            int report[2];
+
+            if (pipe2 (report, O_CLOEXEC) != 0)
+                return;
+
+            // The server writes its display number to descriptor 3 of its own.
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_adddup2 (&actions, report[1], 3);
+
+            const char* const arguments[] = { "Xvfb", display.c_str(), "-displayfd", "3", "-screen", "0", "1920x1600x24",
+                                              "-nolisten", "tcp", "-noreset", nullptr };
+
+            if (posix_spawnp (&pid, "Xvfb", &actions, nullptr, const_cast<char* const*> (arguments), environ) != 0)
+                pid = 0;
+
+            posix_spawn_file_actions_destroy (&actions);
+            close (report[1]);
+
+            // A number and a line end; the server may take long to start on a busy machine.
+            std::string text;
+            pollfd wait { report[0], POLLIN, 0 };
+
+            while (pid > 0 && text.size() < 16 && text.find ('\n') == std::string::npos && poll (&wait, 1, 60000) == 1)
+            {
+                char buffer[16];
+                const auto got = read (report[0], buffer, sizeof (buffer));
+
+                if (got <= 0)
+                    break;
+
+                text.append (buffer, (size_t) got);
+            }
+
+            close (report[0]);
+
+            if (":" + juce::String (text).trim().toStdString() == display)
+                name = display;
+            else
+                stop();
+        }
+
+        void stop()
+        {
+            if (pid > 0)
+            {
+                kill (pid, SIGTERM);
+                waitpid (pid, nullptr, 0);
+                pid = 0;
+            }
+        }
+
+        pid_t pid = 0;
+    };
+
+    // The host's window frame: it takes the view's size requests and lends
+    // the view its run loop, whose descriptors and timers the host serves on
+    // its own thread, as hosts with a run loop of their own do.
+    class Frame : public IPlugFrame, public Linux::IRunLoop
+    {
+    public:
+        Frame (::Display* d, ::Window w) : display (d), window (w) {}
+
+        tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override
+        {
+            XResizeWindow (display, window, (unsigned int) size->getWidth(), (unsigned int) size->getHeight());
+            XSync (display, False);
+            return view->onSize (size);
+        }
+
+        tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+        {
+            handlers.push_back ({ handler, fd });
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+        {
+            handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.handler == handler; }),
+                            handlers.end());
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+        {
+            timers.push_back ({ handler, (double) milliseconds, juce::Time::getMillisecondCounterHiRes() });
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+        {
+            timers.erase (std::remove_if (timers.begin(), timers.end(), [handler] (auto& t) { return t.handler == handler; }),
+                          timers.end());
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+        {
+            if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
+            {
+                *object = static_cast<Linux::IRunLoop*> (this);
+                return kResultOk;
+            }
+
+            if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+            {
+                *object = static_cast<IPlugFrame*> (this);
+                return kResultOk;
+            }
+
+            *object = nullptr;
+            return kNoInterface;
+        }
+
+        // Lives on the test's stack, longer than the view that holds it.
+        uint32 PLUGIN_API addRef() override    { return 1; }
+        uint32 PLUGIN_API release() override   { return 1; }
+
+        // Calls the handlers whose descriptors have something to read, and the
+        // timers that are due; waits a few milliseconds when none has.
+        void serve()
+        {
+            std::vector<pollfd> waits;
+
+            for (auto& h : handlers)
+                waits.push_back ({ h.fd, POLLIN, 0 });
+
+            poll (waits.data(), (nfds_t) waits.size(), 5);
+
+            // A handler may unregister itself or others while it is called.
+            for (auto& w : waits)
+                if ((w.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+                    for (auto h : std::vector<Handler> (handlers))
+                        if (h.fd == w.fd)
+                            h.handler->onFDIsSet (h.fd);
+
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+
+            for (auto t : std::vector<Timer> (timers))
+            {
+                if (now - t.last >= t.interval)
+                {
+                    for (auto& registered : timers)
+                        if (registered.handler == t.handler)
+                            registered.last = now;
+
+                    t.handler->onTimer();
+                }
+            }
+        }
+
+    private:
+        struct Handler { Linux::IEventHandler* handler; int fd; };
+        struct Timer { Linux::ITimerHandler* handler; double interval, last; };
+
+        ::Display* display;
+        ::Window window;
+        std::vector<Handler> handlers;
+        std::vector<Timer> timers;
+    };
+
+    // The module's shared object inside the built bundle.
+    juce::File moduleFile()
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (HostSupport::bundlePath).getChildFile ("Contents"),
+                                                                true, "*.so", juce::File::findFiles))
+            return entry.getFile();
+
+        return {};
+    }
+
+    // What the host reads back of the window: the screen's pixels over it,
+    // children included.
+    juce::Image grabWindow (::Display* display, ::Window window)
+    {
+        XWindowAttributes attributes;
+
+        if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+            return {};
+
+        int x = 0, y = 0;
+        ::Window child;
+        const auto root = DefaultRootWindow (display);
+        XTranslateCoordinates (display, window, root, 0, 0, &x, &y, &child);
+
+        auto* picture = XGetImage (display, root, x, y, (unsigned int) attributes.width, (unsigned int) attributes.height,
+                                   AllPlanes, ZPixmap);
+
+        if (picture == nullptr)
+            return {};
+
+        juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false);
+
+        for (int py = 0; py < attributes.height; ++py)
+            for (int px = 0; px < attributes.width; ++px)
+                image.setPixelAt (px, py, juce::Colour ((juce::uint32) (0xff000000 | XGetPixel (picture, px, py))));
+
+        XDestroyImage (picture);
+        return image;
+    }
+
+    // A drawn panel has its picture's many colours; an empty or black window has a few.
+    int distinctColours (const juce::Image& image)
+    {
+        std::set<juce::uint32> colours;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                colours.insert (image.getPixelAt (x, y).getARGB());
+
+        return (int) colours.size();
+    }
+
+    template <typename Interface>
+    Interface* queryInterface (FUnknown* object)
+    {
+        void* result = nullptr;
+        return object != nullptr && object->queryInterface (Interface::iid, &result) == kResultOk ? static_cast<Interface*> (result) : nullptr;
+    }
+}
+
+TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
+{
+    if (std::getenv (HostSupport::untouchedDisplayVariable) == nullptr)
+    {
+        // The host runs in a process of its own on a server of its own.
+        const BareXServer server;
+        ASSERT_FALSE (server.name.empty()) << "Xvfb did not start";
+
+        const auto status = HostSupport::runInOwnProcess ("HostOnABareXServer.*",
+                                                          { { "DISPLAY", server.name.c_str() },
+                                                            { HostSupport::untouchedDisplayVariable, "1" } });
+        ASSERT_NE (status, -1) << "the host process could not be started";
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+            << "the host " << (WIFSIGNALED (status) ? "died of signal " + std::to_string (WTERMSIG (status))
+                                                    : "ended with exit code " + std::to_string (WEXITSTATUS (status)));
+        return;
+    }
+
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    ASSERT_EQ (XInternAtom (display, "WM_PROTOCOLS", True), None) << "the server is not untouched";
+
+    const auto screen = DefaultScreen (display);
+    const auto parent = XCreateSimpleWindow (display, RootWindow (display, screen), 0, 0, 240, 689, 0,
+                                             BlackPixel (display, screen), BlackPixel (display, screen));
+    XMapWindow (display, parent);
+    XSync (display, False);
+
+    const auto file = moduleFile();
+    ASSERT_TRUE (file.existsAsFile()) << HostSupport::bundlePath;
+    auto* module = dlopen (file.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << dlerror();
+
+    auto moduleEntry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
+    auto moduleExit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit"));
+    auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (module, "GetPluginFactory"));
+    ASSERT_TRUE (moduleEntry != nullptr && moduleExit != nullptr && getFactory != nullptr);
+    ASSERT_TRUE (moduleEntry (module));
+
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    Vst::IComponent* component = nullptr;
+
+    for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
+    {
+        PClassInfo info {};
+
+        if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
+    }
+
+    ASSERT_NE (component, nullptr);
+    ASSERT_EQ (component->initialize (nullptr), kResultOk);
+
+    TUID controllerClass {};
+    ASSERT_EQ (component->getControllerClassId (controllerClass), kResultOk);
+    Vst::IEditController* controller = nullptr;
+    ASSERT_EQ (factory->createInstance (controllerClass, Vst::IEditController::iid, reinterpret_cast<void**> (&controller)), kResultOk);
+    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
+
+    auto* componentPoint = queryInterface<Vst::IConnectionPoint> (component);
+    auto* controllerPoint = queryInterface<Vst::IConnectionPoint> (controller);
+    ASSERT_TRUE (componentPoint != nullptr && controllerPoint != nullptr);
+    componentPoint->connect (controllerPoint);
+    controllerPoint->connect (componentPoint);
+
+    // From here on an X error ends the process, as in a host that installs no handler.
+    XSetErrorHandler (nullptr);
+    XSetIOErrorHandler (nullptr);
+
+    Frame frame (display, parent);
+    auto* view = controller->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
+    view->setFrame (&frame);
+
+    ViewRect size;
+    ASSERT_EQ (view->getSize (&size), kResultOk);
+    XResizeWindow (display, parent, (unsigned int) size.getWidth(), (unsigned int) size.getHeight());
+    XSync (display, False);
+
+    ASSERT_EQ (view->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID), kResultTrue);
+
+    // The panel is drawn: its window shows the picture's colours.
+    juce::Image picture;
+    const auto drawn = TestSupport::stepUntil ([&]
+    {
+        picture = grabWindow (display, parent);
+        return picture.isValid() && distinctColours (picture) > 1000;
+    }, [&] { frame.serve(); }, 30000);
+
+    if (picture.isValid())
+    {
+        const auto screenshot = juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots/host-bare-x-server.png");
+        screenshot.getParentDirectory().createDirectory();
+        screenshot.deleteFile();
+        juce::FileOutputStream stream (screenshot);
+        juce::PNGImageFormat().writeImageToStream (picture, stream);
+    }
+
+    EXPECT_TRUE (drawn) << "the window shows " << (picture.isValid() ? distinctColours (picture) : 0) << " colours";
+    EXPECT_EQ (picture.getWidth(), 240);
+    EXPECT_EQ (picture.getHeight(), 689);
+
+    view->removed();
+    view->setFrame (nullptr);
+    view->release();
+
+    componentPoint->disconnect (controllerPoint);
+    controllerPoint->disconnect (componentPoint);
+    componentPoint->release();
+    controllerPoint->release();
+    controller->terminate();
+    component->terminate();
+    controller->release();
+    component->release();
+    factory->release();
+    moduleExit();
+    dlclose (module);
+
+    XDestroyWindow (display, parent);
+    XCloseDisplay (display);
+}
