@@ -449,3 +449,38 @@ TEST (HostRestoringTheComponentAlone, AStateRestoredOffTheHostThreadReachesTheCo
     editor.reset();
     TestSupport::pumpMessages (100);
 }
+
+// A new instance starts from the "Default" preset of the preset folder, which
+// may hold other values than the parameters' defaults; a host that never calls
+// setComponentState must see those values from the start.
+TEST (HostRestoringTheComponentAlone, ANewInstanceShowsTheValuesItsDefaultPresetGaveIt)
+{
+    SavedSession session;
+    ASSERT_NO_FATAL_FAILURE (saveSession (session));
+
+    // The component's state starts with the plug-in's own blob ("VC2!", the
+    // text's length, the text and its terminator), which is what a preset file holds.
+    const auto* bytes = static_cast<const uint8_t*> (session.state.data.getData());
+    ASSERT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    ASSERT_LE (textLength + 9, session.state.data.getSize());
+
+    const auto presets = juce::File (juce::SystemStats::getEnvironmentVariable ("VELMORA_DOCUMENTS_DIR", {}))
+                             .getChildFile ("Korvane/Q735 Velmora/Presets");
+    const auto defaultPreset = presets.getChildFile ("Default.Q735Preset");
+    ASSERT_TRUE (defaultPreset.existsAsFile());
+
+    juce::MemoryBlock original;
+    ASSERT_TRUE (defaultPreset.loadFileAsData (original));
+    ASSERT_TRUE (defaultPreset.replaceWithData (bytes, textLength + 9));
+
+    {
+        RecordingHandler handler;
+        RawInstance fresh (handler);
+        ASSERT_TRUE (fresh.ready);
+        EXPECT_TRUE (fresh.controllerValues() == session.values) << differences (fresh, session);
+        EXPECT_EQ (handler.edits.load(), 0);
+    }
+
+    EXPECT_TRUE (defaultPreset.replaceWithData (original.getData(), original.getSize()));
+}
