@@ -2,7 +2,6 @@
 #include "Constants.h"
 #include "NumberText.h"
 #include "PluginProcessor.h"
-#include "SafeXml.h"
 #include "../platform/Documents.h"
 
 #include <atomic>
@@ -19,6 +18,11 @@ namespace PresetFiles
         constexpr int blobHeaderSize = 8;
         std::atomic<int> writesToFail { 0 };
         std::atomic<juce::uint32> defaultWrites { 0 };
+        std::atomic<juce::int64> presetBytesRead { 0 };
+
+        // A file changed within this time of a read may change again without
+        // its stamp telling: file times advance in steps of a few milliseconds.
+        constexpr juce::int64 unsettledNs = 2000000000;
 
         bool isTemporaryName (const juce::String& fileName)
         {
@@ -237,14 +241,54 @@ namespace PresetFiles
         return child.getTagName().equalsIgnoreCase (type) && firstAttributeIs (child, id);
     }
 
+    bool readPresetData (const juce::File& file, juce::MemoryBlock& data, Platform::FileStamp* stamp)
+    {
+        const auto read = Platform::readRegularFile (file, maximumPresetFileBytes, data, stamp);
+        presetBytesRead += (juce::int64) data.getSize();
+        return read;
+    }
+
     std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
     {
         juce::MemoryBlock data;
 
-        if (! file.loadFileAsData (data) || data.getSize() == 0)
+        if (! readPresetData (file, data) || data.getSize() == 0)
             return nullptr;
 
-        return parseBinaryXml (data.getData(), (int) juce::jmin (data.getSize(), (size_t) std::numeric_limits<int>::max()));
+        return parseBinaryXml (data.getData(), (int) data.getSize());
+    }
+
+    std::shared_ptr<const juce::XmlElement> CachedPreset::read (const juce::File& target)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto now = Platform::stampOf (target);
+
+        if (! now.has_value())
+        {
+            stamp.reset();
+            root.reset();
+            return nullptr;
+        }
+
+        if (target == file && stamp == now)
+            return root;
+
+        juce::MemoryBlock data;
+        Platform::FileStamp readStamp;
+        const auto read = readPresetData (target, data, &readStamp);
+
+        root = read && data.getSize() > 0 ? std::shared_ptr<const juce::XmlElement> (parseBinaryXml (data.getData(), (int) data.getSize()))
+                                          : nullptr;
+        file = target;
+        stamp = readStamp;
+
+        // Kept only once the file has settled; until then the next call reads it again.
+        const auto readAtNs = juce::Time::currentTimeMillis() * 1000000;
+
+        if (readAtNs - juce::jmax (readStamp.modifiedNs, readStamp.changedNs) < unsettledNs)
+            stamp.reset();
+
+        return root;
     }
 
     void rewriteEach (const juce::StringArray& list,
@@ -317,7 +361,7 @@ namespace PresetFiles
         {
             juce::MemoryBlock existing;
 
-            if (file.existsAsFile() && file.loadFileAsData (existing) && existing == data)
+            if (readPresetData (file, existing) && existing == data)
                 return true;
         }
 
@@ -364,5 +408,6 @@ namespace PresetFiles
     namespace Testing
     {
         void failNextWrites (int count)   { writesToFail.store (count); }
+        juce::int64 bytesRead()           { return presetBytesRead.load(); }
     }
 }
