@@ -3,7 +3,8 @@
 //
 //   velmora_bench --benchmark_filter='restoreState|constructWithPreset|defaultPresetValue'
 //
-// shape: 0 one element with n attributes, 1 a root with n small entries,
+// shape: 0 one element with n attributes, 1 a root with n small entries (64
+// attributes and 9998 entries are the most that are read),
 // 2 a root left open after n MiB of white space (it never parses, so the
 // upkeep never rewrites it).
 #include <benchmark/benchmark.h>
@@ -11,21 +12,14 @@
 #include "core/Constants.h"
 #include "core/PluginProcessor.h"
 #include "platform/Documents.h"
+#include "tests/unit/PresetFileSupport.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace
 {
-    juce::MemoryBlock blobOfText (const std::string& text)
-    {
-        juce::MemoryOutputStream out;
-        out.write ("VC2!", 4);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
+    using TestSupport::blobOfText;
 
     juce::MemoryBlock largeBlob (int shape, int n)
     {
@@ -95,7 +89,7 @@ static void restoreState (benchmark::State& state)
 }
 
 BENCHMARK (restoreState)->ArgNames ({ "shape", "n" })
-    ->Args ({ 0, 1000 })->Args ({ 0, 8000 })->Args ({ 1, 300000 })
+    ->Args ({ 0, 64 })->Args ({ 0, 1000 })->Args ({ 0, 8000 })->Args ({ 1, 9998 })->Args ({ 1, 300000 })
     ->Unit (benchmark::kMillisecond);
 
 // A new instance starts with a large file in the preset folder.

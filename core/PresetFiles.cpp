@@ -20,8 +20,9 @@ namespace PresetFiles
         std::atomic<juce::uint32> defaultWrites { 0 };
         std::atomic<juce::int64> presetBytesRead { 0 };
 
-        // A file changed within this time of a read may change again without
-        // its stamp telling: file times advance in steps of a few milliseconds.
+        // A file written within this time of a read may be written again
+        // without its stamp telling: file times advance in steps of a few
+        // milliseconds.
         constexpr juce::int64 unsettledNs = 2000000000;
 
         bool isTemporaryName (const juce::String& fileName)
@@ -283,9 +284,7 @@ namespace PresetFiles
         stamp = readStamp;
 
         // Kept only once the file has settled; until then the next call reads it again.
-        const auto readAtNs = juce::Time::currentTimeMillis() * 1000000;
-
-        if (readAtNs - juce::jmax (readStamp.modifiedNs, readStamp.changedNs) < unsettledNs)
+        if (juce::Time::currentTimeMillis() * 1000000 - readStamp.modifiedNs < unsettledNs)
             stamp.reset();
 
         return root;
