@@ -261,33 +261,33 @@ namespace PresetFiles
 
     std::shared_ptr<const juce::XmlElement> CachedPreset::read (const juce::File& target)
     {
-        const std::lock_guard<std::mutex> guard (lock);
         const auto now = Platform::stampOf (target);
 
-        if (! now.has_value())
         {
-            stamp.reset();
-            root.reset();
-            return nullptr;
+            const std::lock_guard<std::mutex> guard (lock);
+
+            if (now.has_value() && target == file && stamp == now)
+                return root;
         }
 
-        if (target == file && stamp == now)
-            return root;
-
+        // Read without the lock, so that no caller waits on another's disk access.
+        std::shared_ptr<const juce::XmlElement> read;
         juce::MemoryBlock data;
         Platform::FileStamp readStamp;
-        const auto read = readPresetData (target, data, &readStamp);
 
-        root = read && data.getSize() > 0 ? std::shared_ptr<const juce::XmlElement> (parseBinaryXml (data.getData(), (int) data.getSize()))
-                                          : nullptr;
+        if (now.has_value() && readPresetData (target, data, &readStamp))
+            read = parseBinaryXml (data.getData(), (int) data.getSize());
+
+        const std::lock_guard<std::mutex> guard (lock);
         file = target;
-        stamp = readStamp;
+        root = read;
+        stamp.reset();
 
         // Kept only once the file has settled; until then the next call reads it again.
-        if (juce::Time::currentTimeMillis() * 1000000 - readStamp.modifiedNs < unsettledNs)
-            stamp.reset();
+        if (now.has_value() && juce::Time::currentTimeMillis() * 1000000 - readStamp.modifiedNs >= unsettledNs)
+            stamp = readStamp;
 
-        return root;
+        return read;
     }
 
     void rewriteEach (const juce::StringArray& list,
