@@ -19,6 +19,7 @@ namespace PresetFiles
         std::atomic<int> writesToFail { 0 };
         std::atomic<juce::uint32> defaultWrites { 0 };
         std::atomic<juce::int64> presetBytesRead { 0 };
+        std::function<void (const juce::File&)> readHook;
 
         // A file written within this time of a read may be written again
         // without its stamp telling: file times advance in steps of a few
@@ -244,6 +245,9 @@ namespace PresetFiles
 
     bool readPresetData (const juce::File& file, juce::MemoryBlock& data, Platform::FileStamp* stamp)
     {
+        if (readHook)
+            readHook (file);
+
         const auto read = Platform::readRegularFile (file, maximumPresetFileBytes, data, stamp);
         presetBytesRead += (juce::int64) data.getSize();
         return read;
@@ -408,5 +412,10 @@ namespace PresetFiles
     {
         void failNextWrites (int count)   { writesToFail.store (count); }
         juce::int64 bytesRead()           { return presetBytesRead.load(); }
+
+        void beforeEachRead (std::function<void (const juce::File&)> function)
+        {
+            readHook = std::move (function);
+        }
     }
 }

@@ -130,5 +130,9 @@ namespace PresetFiles
 
         // How many bytes this process has read from preset files.
         juce::int64 bytesRead();
+
+        // Calls the function, on the reading thread, before each read of a
+        // preset file (none: nothing is called). Set it only while no file is read.
+        void beforeEachRead (std::function<void (const juce::File&)> function);
     }
 }
