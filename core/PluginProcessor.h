@@ -6,6 +6,7 @@
 
 #include "Constants.h"
 #include "ParameterMirror.h"
+#include "PresetFiles.h"
 #include "../dsp/API5500.h"
 #include "../dsp/BiquadFilter.h"
 #include "../dsp/EqBand.h"
@@ -285,6 +286,7 @@ private:
     std::atomic<int> pendingLatency { -1 };
 
     std::atomic<float> defaultHighPassPosition { 0.0f };
+    PresetFiles::CachedPreset defaultPreset;
     std::atomic<juce::uint32> defaultPresetWritesSeen { 0 };
     std::atomic<bool> sectionTimersToRestart { false };
 

@@ -2,7 +2,6 @@
 #include "Constants.h"
 #include "NumberText.h"
 #include "PluginProcessor.h"
-#include "SafeXml.h"
 #include "../platform/Documents.h"
 
 #include <atomic>
@@ -19,6 +18,13 @@ namespace PresetFiles
         constexpr int blobHeaderSize = 8;
         std::atomic<int> writesToFail { 0 };
         std::atomic<juce::uint32> defaultWrites { 0 };
+        std::atomic<juce::int64> presetBytesRead { 0 };
+        std::function<void (const juce::File&)> readHook;
+
+        // A file written within this time of a read may be written again
+        // without its stamp telling: file times advance in steps of a few
+        // milliseconds.
+        constexpr juce::int64 unsettledNs = 2000000000;
 
         bool isTemporaryName (const juce::String& fileName)
         {
@@ -237,14 +243,55 @@ namespace PresetFiles
         return child.getTagName().equalsIgnoreCase (type) && firstAttributeIs (child, id);
     }
 
+    bool readPresetData (const juce::File& file, juce::MemoryBlock& data, Platform::FileStamp* stamp)
+    {
+        if (readHook)
+            readHook (file);
+
+        const auto read = Platform::readRegularFile (file, maximumPresetFileBytes, data, stamp);
+        presetBytesRead += (juce::int64) data.getSize();
+        return read;
+    }
+
     std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
     {
         juce::MemoryBlock data;
 
-        if (! file.loadFileAsData (data) || data.getSize() == 0)
+        if (! readPresetData (file, data) || data.getSize() == 0)
             return nullptr;
 
-        return parseBinaryXml (data.getData(), (int) juce::jmin (data.getSize(), (size_t) std::numeric_limits<int>::max()));
+        return parseBinaryXml (data.getData(), (int) data.getSize());
+    }
+
+    std::shared_ptr<const juce::XmlElement> CachedPreset::read (const juce::File& target)
+    {
+        const auto now = Platform::stampOf (target);
+
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+
+            if (now.has_value() && target == file && stamp == now)
+                return root;
+        }
+
+        // Read without the lock, so that no caller waits on another's disk access.
+        std::shared_ptr<const juce::XmlElement> read;
+        juce::MemoryBlock data;
+        Platform::FileStamp readStamp;
+
+        if (now.has_value() && readPresetData (target, data, &readStamp))
+            read = parseBinaryXml (data.getData(), (int) data.getSize());
+
+        const std::lock_guard<std::mutex> guard (lock);
+        file = target;
+        root = read;
+        stamp.reset();
+
+        // Kept only once the file has settled; until then the next call reads it again.
+        if (now.has_value() && juce::Time::currentTimeMillis() * 1000000 - readStamp.modifiedNs >= unsettledNs)
+            stamp = readStamp;
+
+        return read;
     }
 
     void rewriteEach (const juce::StringArray& list,
@@ -317,7 +364,7 @@ namespace PresetFiles
         {
             juce::MemoryBlock existing;
 
-            if (file.existsAsFile() && file.loadFileAsData (existing) && existing == data)
+            if (readPresetData (file, existing) && existing == data)
                 return true;
         }
 
@@ -364,5 +411,11 @@ namespace PresetFiles
     namespace Testing
     {
         void failNextWrites (int count)   { writesToFail.store (count); }
+        juce::int64 bytesRead()           { return presetBytesRead.load(); }
+
+        void beforeEachRead (std::function<void (const juce::File&)> function)
+        {
+            readHook = std::move (function);
+        }
     }
 }

@@ -4,6 +4,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "SafeXml.h"
+#include "../platform/Files.h"
+
+#include <mutex>
 #include <optional>
 
 class PluginProcessor;
@@ -35,9 +39,36 @@ namespace PresetFiles
     // Stores each file's name in its preset-name entry, adding the entry where missing.
     juce::StringArray syncPresetNames (juce::StringArray list);
 
+    // The largest preset file that is read: a blob holding the longest text
+    // that is parsed (far beyond our own states of about 5 KB).
+    constexpr size_t maximumPresetFileBytes = 8 + SafeXml::maximumTextBytes + 1;
+
+    // Every read of a preset file goes through here: a regular file (links
+    // followed) of at most maximumPresetFileBytes, checked before it is read,
+    // so no pipe, device or huge file holds up an instance. False, with
+    // `data` empty, for a file that cannot be read or is refused. `stamp`,
+    // when given, receives the stamp of the file read.
+    bool readPresetData (const juce::File& file, juce::MemoryBlock& data, Platform::FileStamp* stamp = nullptr);
+
     // The root element of a preset file's blob, or nothing when the file cannot
     // be read or does not parse.
     std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file);
+
+    // The root element of one preset file, kept between reads: the file is read
+    // and parsed again only when its stamp (size, modification time, identity)
+    // has changed. A file changed so recently that a later change could leave
+    // the same stamp is read again on the next call. Any thread may ask.
+    class CachedPreset
+    {
+    public:
+        std::shared_ptr<const juce::XmlElement> read (const juce::File& file);
+
+    private:
+        std::mutex lock;
+        juce::File file;
+        std::optional<Platform::FileStamp> stamp;
+        std::shared_ptr<const juce::XmlElement> root;
+    };
 
     // Whether a blob's root element is the state type (any case).
     bool hasRootType (const juce::XmlElement& root);
@@ -96,5 +127,12 @@ namespace PresetFiles
         // Makes the next `count` writes fail after half of their data, as a
         // full disk would.
         void failNextWrites (int count);
+
+        // How many bytes this process has read from preset files.
+        juce::int64 bytesRead();
+
+        // Calls the function, on the reading thread, before each read of a
+        // preset file (none: nothing is called). Set it only while no file is read.
+        void beforeEachRead (std::function<void (const juce::File&)> function);
     }
 }

@@ -21,7 +21,7 @@ void PluginProcessor::loadStartupPreset()
     juce::MemoryBlock data;
 
     if (juce::isPositiveAndBelow (index, presetFiles.size())
-         && juce::File (presetFiles[index]).loadFileAsData (data)
+         && PresetFiles::readPresetData (juce::File (presetFiles[index]), data)
          && data.getSize() > 0)
     {
         setStateInformation (data.getData(), (int) data.getSize());
@@ -33,13 +33,14 @@ void PluginProcessor::loadStartupPreset()
 
 juce::var PluginProcessor::getDefaultPresetValue (const juce::String& id, const juce::String& type)
 {
-    // Only reads: the panel asks twice a second, so nothing here deletes files.
+    // Only reads: the panel asks twice a second, so nothing here deletes files,
+    // and the file is read again only once it has changed.
     const auto list = PresetFiles::moveDefaultFirst (PresetFiles::findPresetFiles (presetFolder, {}, false));
 
     if (list.isEmpty())
         return invalidPresetValue;
 
-    const auto xml = PresetFiles::readPreset (juce::File (list[0]));
+    const auto xml = defaultPreset.read (juce::File (list[0]));
 
     if (xml == nullptr || ! PresetFiles::hasRootType (*xml))
         return invalidPresetValue;

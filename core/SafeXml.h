@@ -1,8 +1,8 @@
 // XML text from outside (state blobs, preset files) reaches the framework's
-// XML reader only once it is known to be text that reader handles safely: the
-// reader trusts its input to be well-formed, recurses once per level of
-// nesting, and runs past the end of a text that stops inside a character or
-// inside a character reference.
+// XML reader only once expat has read it as well-formed XML of the kind we
+// write, within bounds far above our own: the framework's reader trusts its
+// input to be well-formed, recurses once per level of nesting, and runs past
+// the end of a text that stops inside a character or a reference.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -11,17 +11,19 @@
 
 namespace SafeXml
 {
-    // Our own files nest two levels deep; far deeper text is not ours.
+    // Our own states nest two levels deep, hold about sixty elements of two
+    // attributes each and take about 5 KB: anything far beyond is not ours.
     constexpr int maximumDepth = 32;
+    constexpr int maximumAttributesPerElement = 64;
+    constexpr int maximumElements = 10000;
+    constexpr size_t maximumTextBytes = 1024 * 1024;
 
     // The element that the framework's reader makes of the text, or nothing
-    // unless the text is: well-formed UTF-8; before the element only white
-    // space, comments and processing instructions; elements with quoted
-    // attributes, none given twice in one element, nested at most
-    // maximumDepth deep, holding only other
-    // elements, white space and comments (no text, no CDATA section, no
-    // document type); every reference in an attribute value one of the five
-    // named ones or a complete reference to a Unicode character. What follows
-    // the element is not looked at, as the reader does not look at it either.
+    // unless the text is well-formed UTF-8 XML (expat's reading) holding: no
+    // document type or entity declaration; elements with ASCII names, within
+    // the bounds above, and between them only white space, comments and
+    // processing instructions (no other text, no CDATA section). Text after
+    // the root element is not looked at, as the framework's reader does not
+    // look at it either.
     std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length);
 }

@@ -197,7 +197,7 @@ void PresetManagerGui::loadPreset (int index)
     juce::MemoryBlock data;
     const juce::File file (presetPaths[index]);
 
-    if (! file.loadFileAsData (data))
+    if (! PresetFiles::readPresetData (file, data))
     {
         if (! file.existsAsFile())
             presetFileMissing (comboLook.listShown != 0);
@@ -485,7 +485,7 @@ void PresetManagerGui::saveAs (const juce::File& file, const juce::String& name)
 
         juce::MemoryBlock data;
 
-        if (juce::File (presetPaths[i]).loadFileAsData (data))
+        if (PresetFiles::readPresetData (file, data))
             processor->setStateInformation (data.getData(), (int) data.getSize());
 
         statesSeen = processor->statesLoaded.load();

@@ -7,6 +7,7 @@ packages=(
     build-essential cmake pkg-config
     juce-modules-source
     libgtest-dev libbenchmark-dev
+    libexpat1-dev                      # reads outside XML (states, preset files)
     xvfb xauth x11-utils libx11-dev libxtst-dev
     locales patch
     util-linux                         # setsid, which starts the user-guide viewer

@@ -135,6 +135,7 @@ TEST (Concurrency, PreparingFromTheAudioThreadWhileTheMessageLoopRunsIsRaceFree)
 
     const auto end = juce::Time::getMillisecondCounter() + 2000;
     double preparedSum = 0.0;
+    int round = 0;
 
     while (juce::Time::getMillisecondCounter() < end)
     {
@@ -142,6 +143,13 @@ TEST (Concurrency, PreparingFromTheAudioThreadWhileTheMessageLoopRunsIsRaceFree)
         (void) processor.getRmsMeterLevel (1);
         (void) processor.getPeakMeterLevel (0);
         (void) processor.getLatencySamples();
+
+        // The window reads the "Default" preset, which preparation reads too,
+        // and now and then the settings menu rewrites it.
+        (void) processor.getDefaultPresetValue (labelModeKey, extraTag);
+
+        if (++round % 20 == 0)
+            processor.setValueInAllPresets (round % 40 == 0, labelModeKey, extraTag);
 
         // The main panel reads the prepared rate, the preset bar the rate and the block size.
         preparedSum += processor.preparedSampleRate + processor.preparedBlockSize;

@@ -5,6 +5,7 @@
 #include "EditorFixture.h"
 #include "PresetFileSupport.h"
 #include "core/PresetFiles.h"
+#include "core/SafeXml.h"
 #include "editor/PresetManagerGui.h"
 
 #include <cmath>
@@ -24,7 +25,8 @@ namespace
     // words, inserted bytes) or in its text, which is then laid out as a blob
     // again (deep nesting, references left open, text beside elements, odd
     // markup, numbers that are huge, tiny or not numbers, a parameter's value
-    // on a child of another type).
+    // on a child of another type, far more attributes, elements or text than
+    // our own).
     class Damage
     {
     public:
@@ -102,8 +104,9 @@ namespace
             if (! text.empty() && text.back() == 0)
                 text.pop_back();
 
-            switch (random.nextInt (7))
+            switch (random.nextInt (8))
             {
+                case 6:   grow (text);              break;
                 case 0:   nest (text);              break;
                 case 5:   repeatAnAttribute (text);  break;
                 case 1:   leaveReferenceOpen (text); break;
@@ -130,6 +133,44 @@ namespace
                     closing += "</a>";
 
             insertAfterATag (text, opening + closing);
+        }
+
+        // Far more than our own states hold: attributes on one element,
+        // elements, or text beyond the longest that is read.
+        void grow (std::string& text)
+        {
+            std::string inserted;
+
+            switch (random.nextInt (3))
+            {
+                case 0:
+                {
+                    const int counts[] = { 65, 1000, 8000 };
+                    inserted = "<EXTRA";
+
+                    for (int i = pick (counts); --i >= 0;)
+                        inserted += " a" + std::to_string (i) + "=\"1\"";
+
+                    inserted += "/>";
+                    break;
+                }
+
+                case 1:
+                {
+                    const int counts[] = { 10001, 300000 };
+
+                    for (int i = pick (counts); --i >= 0;)
+                        inserted += "<EXTRA id=\"e\" value=\"1\"/>";
+
+                    break;
+                }
+
+                default:
+                    inserted.assign (SafeXml::maximumTextBytes, ' ');
+                    break;
+            }
+
+            insertAfterATag (text, inserted);
         }
 
         void leaveReferenceOpen (std::string& text)

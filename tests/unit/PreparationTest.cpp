@@ -1,10 +1,5 @@
 #include "ProcessorFixture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <thread>
 
 namespace
@@ -14,29 +9,27 @@ namespace
 
 TEST_F (PreparationTest, ReadsThePresetsBeforeItLocksOutTheAudioThread)
 {
-    // A "Default" preset that is as slow as the test wants: a named pipe keeps
-    // its reader waiting until something writes into it.
+    // A "Default" preset that is as slow as the test wants: its read waits
+    // until the test has looked at the callback lock. It has changed since
+    // the processor read it, so preparation reads it again.
     const auto defaultPreset = juce::File (processor->presetFolder).getChildFile ("Default.Q735Preset");
-    ASSERT_TRUE (defaultPreset.deleteFile());
-    ASSERT_EQ (mkfifo (defaultPreset.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (defaultPreset.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
 
-    std::atomic<bool> prepared { false };
-    std::thread host ([this, &prepared]
+    juce::WaitableEvent reading, looked;
+    const auto testThread = std::this_thread::get_id();
+
+    PresetFiles::Testing::beforeEachRead ([&] (const juce::File& file)
     {
-        processor->prepareToPlay (48000.0, 256);
-        prepared.store (true);
+        if (file == defaultPreset && std::this_thread::get_id() != testThread)
+        {
+            reading.signal();
+            looked.wait (60000);
+        }
     });
 
-    // Opening the pipe for writing without waiting succeeds once preparation has it open for reading.
-    int pipe = -1;
+    std::thread host ([this] { processor->prepareToPlay (48000.0, 256); });
 
-    for (int attempt = 0; attempt < 1000 && pipe < 0 && ! prepared.load(); ++attempt)
-    {
-        pipe = open (defaultPreset.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-
-        if (pipe < 0)
-            juce::Thread::sleep (10);
-    }
+    const auto readsDefault = reading.wait (60000);
 
     // While preparation waits for the file, the host could still run a block.
     const auto blockCouldRun = processor->getCallbackLock().tryEnter();
@@ -44,12 +37,11 @@ TEST_F (PreparationTest, ReadsThePresetsBeforeItLocksOutTheAudioThread)
     if (blockCouldRun)
         processor->getCallbackLock().exit();
 
-    if (pipe >= 0)
-        close (pipe);
-
+    looked.signal();
     host.join();
+    PresetFiles::Testing::beforeEachRead (nullptr);
 
-    EXPECT_GE (pipe, 0) << "preparation did not read the \"Default\" preset";
+    EXPECT_TRUE (readsDefault) << "preparation did not read the \"Default\" preset";
     EXPECT_TRUE (blockCouldRun);
     EXPECT_EQ (processor->preparedSampleRate, 48000.0);
 }

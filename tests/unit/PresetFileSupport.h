@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "core/PresetFiles.h"
 
@@ -30,6 +31,12 @@ namespace TestSupport
         out.write (text.data(), text.size());
         out.writeByte (0);
         return out.getMemoryBlock();
+    }
+
+    // Lengthens the file to `size` bytes with a hole of zeros that takes no disk space.
+    inline bool extendTo (const juce::File& file, juce::int64 size)
+    {
+        return truncate (file.getFullPathName().toRawUTF8(), (off_t) size) == 0;
     }
 
     inline juce::MemoryBlock contentOf (const juce::File& file)

@@ -366,6 +366,43 @@ TEST_F (PresetFilesTest, NewInstancesStartFromTheirDefaultsOverADefaultThatIsNot
 
 }
 
+TEST_F (PresetFilesTest, FilesFarLargerThanOursAreRefusedAndLeftAsTheyAre)
+{
+    writePreset ("Default", plainPreset);
+
+    std::string attributes = "<Q735><EXTRA";
+    std::string entries = "<Q735>";
+
+    for (int i = 0; i < 8000; ++i)
+        attributes += " a" + std::to_string (i) + "=\"1\"";
+
+    for (int i = 0; i < 300000; ++i)
+        entries += "<EXTRA id=\"e\" value=\"1\"/>";
+
+    const auto large = writePreset ("large", plainPreset);
+    ASSERT_TRUE (TestSupport::extendTo (large, 50 * 1024 * 1024));
+
+    const juce::File files[] = { writeRawPreset ("attributes", attributes + "/></Q735>"),
+                                 writeRawPreset ("entries", entries + "</Q735>"),
+                                 large };
+    std::vector<std::optional<Platform::FileStamp>> stamps;
+
+    for (auto& file : files)
+        stamps.push_back (Platform::stampOf (file));
+
+    PluginProcessor processor;
+
+    EXPECT_EQ (namesOf (processor.presetFiles), juce::StringArray ("Default", "attributes", "entries", "large"));
+    auto* mix = processor.parameterTree.getParameter ("kv_q735_mix_sldr");
+    EXPECT_FLOAT_EQ (mix->convertFrom0to1 (mix->getValue()), 10.0f);
+
+    for (size_t i = 0; i < std::size (files); ++i)
+    {
+        EXPECT_EQ (Platform::stampOf (files[i]), stamps[i]) << files[i].getFileName();
+        EXPECT_EQ (PresetFiles::readPreset (files[i]), nullptr) << files[i].getFileName();
+    }
+}
+
 TEST_F (PresetFilesTest, NumbersReadFromTheDefaultPresetCannotOverflow)
 {
     writeRawPreset ("Default", "<Q735><PARAM id=\"kv_q735_hpfpos_btn\" value=\"1e9999999999\"/>"

@@ -314,7 +314,7 @@ TEST_F (StateTest, TextThatStopsInsideAReferenceIsRejected)
     EXPECT_TRUE (processor->undoManager.canUndo());
 
     // Complete references of every kind are read.
-    load (blobOfText ("<Q735><EXTRA id=\"kv_q735_presetname\" value=\"&#x41;&#66;&amp;&LT;&quot;&apos;&gt;&#x1F600;\"/></Q735>"));
+    load (blobOfText ("<Q735><EXTRA id=\"kv_q735_presetname\" value=\"&#x41;&#66;&amp;&lt;&quot;&apos;&gt;&#x1F600;\"/></Q735>"));
     EXPECT_EQ (processor->readPresetNameEntry(), juce::String (juce::CharPointer_UTF8 ("AB&<\"'>\xf0\x9f\x98\x80")));
 }
 
@@ -341,6 +341,13 @@ TEST_F (StateTest, OnlyElementsAttributesAndCommentsAreRead)
         "</Q735>",
         // A quote written in more bytes than it needs closes the value for the reader.
         "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"40\xc0\xa2/></Q735>",
+        // Not XML: attributes run together, an entity name in another case.
+        "<Q735><PARAM id=\"kv_q735_mix_sldr\"value=\"40\"/></Q735>",
+        "<Q735><EXTRA id=\"kv_q735_presetname\" value=\"&LT;\"/>" + mix40 + "</Q735>",
+        // A space written as a reference is text, and names are ASCII as ours are.
+        "<Q735>&#32;" + mix40 + "</Q735>",
+        "<Q735><EXTRA id=\"kv_q735_presetname\" valu\xc3\xa9=\"x\"/>" + mix40 + "</Q735>",
+        "<Q735><EXTR\xc3\x81 id=\"kv_q735_presetname\" value=\"x\"/>" + mix40 + "</Q735>",
     };
 
     for (const auto& text : rejected)
@@ -353,7 +360,7 @@ TEST_F (StateTest, OnlyElementsAttributesAndCommentsAreRead)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q735>" + mix40 + "</Q735>",
         "<!-- saved --><?pi x?>\n<Q735>\r\n\t<!-- mix -->" + mix40 + "\n</Q735> anything after the root",
         "<Q735><PARAM id='kv_q735_mix_sldr' value = '40'/></Q735>",
-        "<Q735 ><PARAM id=\"kv_q735_mix_sldr\"value=\"40\"></PARAM ></Q735>",
+        "<Q735 ><PARAM id=\"kv_q735_mix_sldr\" value=\"40\"></PARAM ></Q735>",
     };
 
     for (const auto& text : accepted)
@@ -361,6 +368,59 @@ TEST_F (StateTest, OnlyElementsAttributesAndCommentsAreRead)
         set ("kv_q735_mix_sldr", 20.0f);
         load (blobOfText (text));
         EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 40.0f) << text;
+    }
+}
+
+TEST_F (StateTest, TextFarBeyondOurOwnIsRefusedBeforeItIsRead)
+{
+    set ("kv_q735_mix_sldr", 20.0f);
+    processor->setTreeValue (5, widthKey, extraTag);
+    const auto valid = stateOf (*processor);
+    const std::string mix40 = "<PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/>";
+
+    // The root and the mix entry, then `entries` more, one of them with `attributes`.
+    const auto text = [&mix40] (int attributes, int entries, size_t padding = 0)
+    {
+        std::string t = "<Q735>" + mix40 + std::string (padding, ' ') + "<EXTRA";
+
+        for (int i = 0; i < attributes; ++i)
+            t += " a" + std::to_string (i) + "=\"1\"";
+
+        t += "/>";
+
+        for (int i = 1; i < entries; ++i)
+            t += "<EXTRA id=\"e\" value=\"1\"/>";
+
+        return t + "</Q735>";
+    };
+
+    const auto mebibyte = (size_t) 1 << 20;
+    const auto atMostOneMebibyte = mebibyte - text (2, 1).size();
+
+    struct Case { const char* what; std::string text; bool read; };
+    const Case cases[] = {
+        { "64 attributes on one element", text (64, 1), true },
+        { "65 attributes on one element", text (65, 1), false },
+        { "8000 attributes on one element", text (8000, 1), false },
+        { "10,000 elements", text (2, 9998), true },
+        { "10,001 elements", text (2, 9999), false },
+        { "300,000 elements", text (2, 299998), false },
+        { "a text of 1 MiB", text (2, 1, atMostOneMebibyte), true },
+        { "a text one byte longer", text (2, 1, atMostOneMebibyte + 1), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        load (blobOfText (c.text));
+
+        if (c.read)
+        {
+            EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 40.0f);
+            load (valid);
+        }
+
+        EXPECT_EQ (stateOf (*processor), valid);
     }
 }
 

@@ -1,0 +1,125 @@
+// Large outside input: how long a host waits for a restore, or for a new
+// instance, when a state or a preset file is far larger than our own.
+//
+//   velmora_bench --benchmark_filter='restoreState|constructWithPreset|defaultPresetValue'
+//
+// shape: 0 one element with n attributes, 1 a root with n small entries (64
+// attributes and 9998 entries are the most that are read),
+// 2 a root left open after n MiB of white space (it never parses, so the
+// upkeep never rewrites it).
+#include <benchmark/benchmark.h>
+
+#include "core/Constants.h"
+#include "core/PluginProcessor.h"
+#include "platform/Documents.h"
+#include "tests/unit/PresetFileSupport.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+    using TestSupport::blobOfText;
+
+    juce::MemoryBlock largeBlob (int shape, int n)
+    {
+        if (shape == 2)
+            return blobOfText ("<Q735>" + std::string ((size_t) n * 1024 * 1024, ' '));
+
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q735>";
+
+        if (shape == 0)
+        {
+            text += "<EXTRA";
+
+            for (int i = 0; i < n; ++i)
+                text += " a" + std::to_string (i) + "=\"1\"";
+
+            text += "/>";
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                text += "<EXTRA id=\"e\" value=\"1\"/>";
+        }
+
+        return blobOfText (text + "</Q735>");
+    }
+
+    // A documents folder of its own for the time of one benchmark.
+    struct TemporaryDocuments
+    {
+        TemporaryDocuments()
+        {
+            if (auto* value = std::getenv (Platform::documentsFolderVariable))
+                previous = value;
+
+            folder.getChildFile ("Korvane/" + productFolderName + "/Presets").createDirectory();
+            setenv (Platform::documentsFolderVariable, folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~TemporaryDocuments()
+        {
+            if (previous.isNotEmpty())
+                setenv (Platform::documentsFolderVariable, previous.toRawUTF8(), 1);
+            else
+                unsetenv (Platform::documentsFolderVariable);
+
+            folder.deleteRecursively();
+        }
+
+        juce::File presets() const   { return folder.getChildFile ("Korvane/" + productFolderName + "/Presets"); }
+
+        const juce::File folder = juce::File::createTempFile ("velmora-bench");
+        juce::String previous;
+    };
+}
+
+// A host restores a large state.
+static void restoreState (benchmark::State& state)
+{
+    TemporaryDocuments documents;
+    PluginProcessor processor;
+    const auto blob = largeBlob ((int) state.range (0), (int) state.range (1));
+
+    for (auto _ : state)
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    state.counters["bytes"] = (double) blob.getSize();
+}
+
+BENCHMARK (restoreState)->ArgNames ({ "shape", "n" })
+    ->Args ({ 0, 64 })->Args ({ 0, 1000 })->Args ({ 0, 8000 })->Args ({ 1, 9998 })->Args ({ 1, 300000 })
+    ->Unit (benchmark::kMillisecond);
+
+// A new instance starts with a large file in the preset folder.
+static void constructWithPreset (benchmark::State& state)
+{
+    TemporaryDocuments documents;
+    const auto blob = largeBlob ((int) state.range (0), (int) state.range (1));
+    const auto name = state.range (2) != 0 ? "Default" : "Large";
+    documents.presets().getChildFile (name + presetExtension).replaceWithData (blob.getData(), blob.getSize());
+
+    for (auto _ : state)
+        PluginProcessor processor;
+
+    state.counters["bytes"] = (double) blob.getSize();
+}
+
+BENCHMARK (constructWithPreset)->ArgNames ({ "shape", "n", "default" })
+    ->Args ({ 0, 1000, 0 })->Args ({ 0, 8000, 0 })->Args ({ 1, 300000, 0 })->Args ({ 2, 50, 0 })->Args ({ 2, 50, 1 })
+    ->Unit (benchmark::kMillisecond);
+
+// What the editor asks of the "Default" preset twice a second.
+static void defaultPresetValue (benchmark::State& state)
+{
+    TemporaryDocuments documents;
+    PluginProcessor processor;
+    const auto blob = largeBlob (2, (int) state.range (0));
+    documents.presets().getChildFile ("Default" + presetExtension).replaceWithData (blob.getData(), blob.getSize());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (processor.getDefaultPresetValue (labelModeKey, extraTag));
+}
+
+BENCHMARK (defaultPresetValue)->ArgNames ({ "MiB" })->Arg (0)->Arg (50)->Unit (benchmark::kMillisecond);
