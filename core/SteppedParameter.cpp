@@ -32,8 +32,11 @@ void SteppedParameter::reportStep()
     if (! hostValueBetweenSteps.exchange (false))
         return;
 
+    // Told, not set: should the host set another value meanwhile, the plug-in
+    // keeps that one, and the report, heard as a value between steps, is
+    // followed by the step in use on the next call.
     const auto step = currentStep();
 
     if (std::isfinite (step))
-        setValueNotifyingHost (step);
+        sendValueChangedMessageToListeners (step);
 }
