@@ -7,6 +7,7 @@
 #include "Constants.h"
 #include "ParameterMirror.h"
 #include "PresetFiles.h"
+#include "SteppedParameter.h"
 #include "../dsp/API5500.h"
 #include "../dsp/BiquadFilter.h"
 #include "../dsp/EqBand.h"
@@ -111,6 +112,9 @@ public:
     juce::MemoryBlock stateSlotA;
     int activeStateSlot = 0;
     juce::StringArray parameterIds;
+    // The parameters of a few named settings (switches, types, stepped filters),
+    // filled with the layout; the parameter tree owns them.
+    juce::Array<SteppedParameter*> steppedParameters;
     ParameterMirror parameterMirror;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterTree;
@@ -123,12 +127,21 @@ public:
     static constexpr int numStageSwitches = 21;
 
 private:
+    // Whether hosts see a parameter's values as a continuum or as a few steps.
+    enum class Steps { continuous, discrete };
+
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
                             const juce::String& id, juce::String name, std::atomic<float>& mirror,
                             float minimum, float maximum, float interval, float skew,
                             std::function<juce::String (float, int)> valueToText,
-                            std::function<std::optional<float> (const juce::String&)> textToValue);
+                            std::function<std::optional<float> (const juce::String&)> textToValue,
+                            Steps steps = Steps::continuous);
+
+    // Tells the host the step in use of each stepped parameter that it set
+    // between two steps (the step-report timer, on the message thread).
+    static constexpr int stepReportTimer = 9;
+    void reportSteps();
 
     // Preparation
     void prepareAll (double sampleRate, int maximumBlockSize);

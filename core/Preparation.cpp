@@ -86,12 +86,21 @@ void PluginProcessor::prepareAll (double sampleRate, int maximumBlockSize)
 
     mixStage->prepare (spec);
 
+    // The audio that follows starts afresh: the Hammer section restarts at its
+    // first block as after a stop, from the drive of that moment.
+    markChainStopped();
+
     // Everything is re-applied below, so nothing that was waiting is still needed.
     pendingParameters.store (0);
 
     for (auto& id : parameterIds)
         if (auto* value = parameterTree.getRawParameterValue (id))
             parameterChanged (id, value->load());
+
+    // The audio after a preparation starts at the settings just applied
+    // rather than gliding to them from the ones before.
+    driveRamp.setCurrentAndTargetValue (driveRamp.getTargetValue());
+    mixStage->skipGlide();
 }
 
 void PluginProcessor::allocateBlockBuffers (int channels, int maximumBlockSize)

@@ -205,14 +205,18 @@ void BiquadFilter::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto& filter : peakingFilters)
         filter.prepare (spec);
 
-    const float settings[numRamps] = { frequency[0], frequency[1], q[0], q[1], gain[0], gain[1] };
+    // The audio after a preparation starts afresh: a glide under way ends at
+    // its target, and until the first block the settings take effect at once.
     const auto steps = (int) std::floor (sampleRate * rampSeconds);
 
-    for (int i = 0; i < numRamps; ++i)
+    for (auto& ramp : ramps)
     {
-        ramps[(size_t) i].reset (steps);
-        ramps[(size_t) i].setCurrentAndTargetValue (settings[i]);
+        const auto target = ramp.getTargetValue();
+        ramp.reset (steps);
+        ramp.setCurrentAndTargetValue (target);
     }
+
+    ranSincePrepare = false;
 
     for (auto& filter : iirFilters)
         filter.prepare (spec);
@@ -228,8 +232,18 @@ void BiquadFilter::prepare (const juce::dsp::ProcessSpec& spec)
 
 void BiquadFilter::setTargets (int rampIndex, float value0, float value1) noexcept
 {
-    ramps[(size_t) rampIndex].setTargetValue (value0);
-    ramps[(size_t) rampIndex + 1].setTargetValue (value1 > 0.0f ? value1 : value0);
+    const float values[] = { value0, value1 > 0.0f ? value1 : value0 };
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        auto& ramp = ramps[(size_t) rampIndex + c];
+
+        // Nothing has been heard yet that a glide would smooth.
+        if (ranSincePrepare)
+            ramp.setTargetValue (values[c]);
+        else
+            ramp.setCurrentAndTargetValue (values[c]);
+    }
 }
 
 void BiquadFilter::setFrequency (float frequency0, float frequency1) noexcept
@@ -400,6 +414,7 @@ void BiquadFilter::advanceGlides() noexcept
     // block size, so a change glides over a fixed number of blocks. At least one
     // step, so settings still arrive at rates below 10 kHz.
     const auto stepsPerBlock = juce::jmax (1, (int) (rampStepFactor * sampleRate));
+    ranSincePrepare = true;
 
     // A ramp at rest already holds its target: skipping it would change nothing.
     for (auto& ramp : ramps)

@@ -73,7 +73,9 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     // Each setter takes the value of channel 0 and that of channel 1; channel 1
-    // follows channel 0 when its value is 0 or less. The change glides.
+    // follows channel 0 when its value is 0 or less. The change glides, except
+    // before the first block after construction or preparation, when it takes
+    // effect at once.
     void setFrequency (float frequency0, float frequency1 = -1.0f) noexcept;
     void setQ (float q0, float q1 = -1.0f) noexcept;
     void setGain (float gain0, float gain1 = -1.0f) noexcept;
@@ -140,6 +142,7 @@ private:
     std::array<juce::SmoothedValue<float>, numRamps> ramps;
     double rampStepFactor = (double) 0.0001f;
     double rampSeconds = (double) 0.001f;
+    bool ranSincePrepare = false;
 
     JUCE_DECLARE_NON_COPYABLE (BiquadFilter)
 };

@@ -20,6 +20,11 @@ void MixStage::setMix (float dryFraction)
     mixer.setWetMixProportion (wetProportion);
 }
 
+void MixStage::skipGlide()
+{
+    mixer.reset();
+}
+
 void MixStage::process (juce::AudioBuffer<double>& dry)
 {
     mixer.pushDrySamples (juce::dsp::AudioBlock<double> (dry));

@@ -16,6 +16,10 @@ public:
 
     double getWetProportion() const noexcept   { return wetProportion; }
 
+    // Ends a glide of the proportions under way: the next block mixes at the
+    // proportion last set. Only while no block is being processed.
+    void skipGlide();
+
     // Mixes `dry` with wetBuffer and writes the result into `dry`.
     void process (juce::AudioBuffer<double>& dry);
 
