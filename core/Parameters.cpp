@@ -38,9 +38,7 @@ void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::Par
 
     if (steps == Steps::discrete)
     {
-        auto stepped = std::make_unique<SteppedParameter> (parameterId, name, range, mirror.load(), attributes);
-        steppedParameters.add (stepped.get());
-        parameter = std::move (stepped);
+        parameter = std::make_unique<SteppedParameter> (parameterId, name, range, mirror.load(), attributes);
     }
     else
     {

@@ -45,15 +45,12 @@ PluginProcessor::PluginProcessor()
     prepareAll (constructionSpec.sampleRate, (int) constructionSpec.maximumBlockSize);
     reportPendingLatency();
     constructed = true;
-
-    startTimer (stepReportTimer, 100);
 }
 
 PluginProcessor::~PluginProcessor()
 {
     stopTimer (0);
     stopTimer (8);
-    stopTimer (stepReportTimer);
 }
 
 //==============================================================================
@@ -200,16 +197,6 @@ void PluginProcessor::timerCallback (int timerID)
         if (sectionTimersToRestart.load())
             restartSectionTimers();
     }
-    else if (timerID == stepReportTimer)
-    {
-        reportSteps();
-    }
-}
-
-void PluginProcessor::reportSteps()
-{
-    for (auto* parameter : steppedParameters)
-        parameter->reportStep();
 }
 
 void PluginProcessor::startPresetModifiedTimer()

@@ -112,9 +112,6 @@ public:
     juce::MemoryBlock stateSlotA;
     int activeStateSlot = 0;
     juce::StringArray parameterIds;
-    // The parameters of a few named settings (switches, types, stepped filters),
-    // filled with the layout; the parameter tree owns them.
-    juce::Array<SteppedParameter*> steppedParameters;
     ParameterMirror parameterMirror;
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterTree;
@@ -137,11 +134,6 @@ private:
                             std::function<juce::String (float, int)> valueToText,
                             std::function<std::optional<float> (const juce::String&)> textToValue,
                             Steps steps = Steps::continuous);
-
-    // Tells the host the step in use of each stepped parameter that it set
-    // between two steps (the step-report timer, on the message thread).
-    static constexpr int stepReportTimer = 9;
-    void reportSteps();
 
     // Preparation
     void prepareAll (double sampleRate, int maximumBlockSize);
