@@ -207,7 +207,7 @@ TEST_F (SettingsMenu, SetDefaultSizeAddsTheDesignSizeThenWritesTheCurrentOne)
     // (The preset bar brings every file's name entry up to date when the window opens.)
     auto& e = openEditor();
     e.setSize (480, 1378);
-    TestSupport::pumpMessages (20);
+    TestSupport::handlePendingMessages();
 
     removeAll (preset ("Default"), extraTag);
     std::map<juce::String, juce::MemoryBlock> others;
@@ -298,7 +298,7 @@ TEST_F (SettingsMenu, DismissingChangesNothing)
     processor->getStateInformation (state);
 
     e.handleSettingsMenuResult (0);
-    TestSupport::pumpMessages (150);
+    TestSupport::handlePendingMessages (2);
 
     juce::MemoryBlock after;
     processor->getStateInformation (after);
@@ -316,12 +316,13 @@ TEST_F (SettingsMenu, ClosingTheWindowWithTheMenuOpenIsSafe)
         auto& e = openEditor();
         juce::Desktop::setMousePosition (e.settingsButton.getScreenBounds().getCentre());
         e.settingsButton.triggerClick();
-        TestSupport::pumpMessages (100);
+        TestSupport::pumpUntil ([modal] { return modal->getNumModalComponents() == 1; });
         ASSERT_EQ (modal->getNumModalComponents(), 1) << "the menu did not open";
 
         // The menu reports its dismissal after the window is gone.
         closeEditor();
-        TestSupport::pumpMessages (200);
+        TestSupport::pumpUntil ([modal] { return modal->getNumModalComponents() == 0; });
+        TestSupport::handlePendingMessages (2);
         EXPECT_EQ (modal->getNumModalComponents(), 0);
     }
 }
