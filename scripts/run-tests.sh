@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test. Editor tests
-# need an X display; when DISPLAY is not set, a virtual one is started for the run.
+# need an X display; when DISPLAY is not set, a virtual one of the run's own is
+# started (scripts/virtual-display.sh) and stopped again at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,13 +12,9 @@ jobs="$(nproc)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel "$jobs"
 
-xvfb_pid=""
 if [ -z "${DISPLAY:-}" ]; then
-    export DISPLAY=":97"
-    Xvfb "$DISPLAY" -screen 0 1920x1600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
-    sleep 1
+    source scripts/virtual-display.sh
+    start_virtual_display
 fi
 
 ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600

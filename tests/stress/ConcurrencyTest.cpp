@@ -73,11 +73,14 @@ TEST (Concurrency, AutomationWhileProcessingStaysFiniteAndRaceFree)
         }
     });
 
-    // The message thread: timers, the editor's reads and a preset load's preparation.
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    // The message thread: timers, the editor's reads and a preset load's
+    // preparation, for three seconds and until the audio thread has run enough
+    // blocks (however slowly a busy machine runs them, within a minute).
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto elapsed = [start] { return juce::Time::getMillisecondCounter() - start; };
     int round = 0;
 
-    while (juce::Time::getMillisecondCounter() < end)
+    while (elapsed() < 3000 || (blocks.load() <= 20 && elapsed() < 60000))
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
@@ -133,11 +136,14 @@ TEST (Concurrency, PreparingFromTheAudioThreadWhileTheMessageLoopRunsIsRaceFree)
         }
     });
 
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    // Two seconds, and until the audio thread has prepared often enough
+    // (however slowly a busy machine runs, within a minute).
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto elapsed = [start] { return juce::Time::getMillisecondCounter() - start; };
     double preparedSum = 0.0;
     int round = 0;
 
-    while (juce::Time::getMillisecondCounter() < end)
+    while (elapsed() < 2000 || (preparations.load() <= 10 && elapsed() < 60000))
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         (void) processor.getRmsMeterLevel (1);

@@ -71,8 +71,16 @@ TEST_F (EditorStress, OpensAndClosesThirtyTimesWhileAudioRuns)
             default: break;
         }
 
-        // Every fifth round stays open for more than a second.
-        TestSupport::pumpMessages (round % 5 == 0 ? 1100 : 150);
+        // Every round stays open until the panel's timers have read the keys a
+        // few times; every fifth one until the preset bar has started the
+        // processor's change watch, a second after it opened.
+        auto keyReads = std::make_shared<std::atomic<int>> (0);
+        e.panel.input.modifierKeys = [keys = e.panel.input.modifierKeys, keyReads] { ++*keyReads; return keys(); };
+
+        if (round % 5 == 0)
+            TestSupport::pumpUntil ([this] { return processor->isTimerRunning (0); });
+        else
+            TestSupport::pumpUntil ([keyReads] { return keyReads->load() >= 3; });
 
         if (round % 3 == 2 && ! e.aboutBox.isVisible())
         {
@@ -80,7 +88,7 @@ TEST_F (EditorStress, OpensAndClosesThirtyTimesWhileAudioRuns)
         }
 
         closeEditor();
-        TestSupport::pumpMessages (20);
+        TestSupport::handlePendingMessages();
 
         // Closing the window ends a Ctrl+Alt gesture: no stage stays out.
         for (auto& stage : processor->stageEnabled)

@@ -30,8 +30,16 @@ TEST_F (PresetLoadStress, LoadsPresetsThroughTheBarWhileAudioRuns)
         for (int step = 0; step <= round % 3; ++step)
         {
             auto& button = bar.presetBox.getSelectedId() < bar.presetBox.getNumItems() ? bar.nextButton : bar.previousButton;
-            button.triggerClick();
-            TestSupport::pumpMessages (round % 4 == 3 ? 0 : 30);
+
+            if (round % 4 == 3)
+            {
+                button.triggerClick();
+                TestSupport::pumpMessages (0);
+            }
+            else
+            {
+                TestSupport::click (button);
+            }
         }
 
         if (round % 4 != 3)
@@ -39,9 +47,13 @@ TEST_F (PresetLoadStress, LoadsPresetsThroughTheBarWhileAudioRuns)
             EXPECT_EQ (processor->parameterMirror.bypass.load(), 0.0f) << "round " << round;
         }
 
-        TestSupport::pumpMessages (round % 4 == 0 ? 1100 : 20);
+        if (round % 4 == 0)
+            TestSupport::pumpUntil ([this] { return processor->isTimerRunning (0); });
+        else
+            TestSupport::pumpMessages (20);
+
         closeEditor();
-        TestSupport::pumpMessages (20);
+        TestSupport::handlePendingMessages();
     }
 
     audio.stop();

@@ -63,21 +63,24 @@ TEST_F (AboutBox, OpensAtTheNextTickAndStaysOpenForItsLink)
     EXPECT_FALSE (e.panel.isVisible());
     EXPECT_FALSE (e.settingsButton.isVisible());
 
-    TestSupport::pumpMessages (100);
+    TestSupport::waitForPaint (e);
     TestSupport::saveScreenshot (*window, "about-box-240x689");
 
     // A press on the link leaves the box open (released away from it, so no browser starts).
     TestSupport::pointerTo (e.aboutBox.link.getScreenBounds().getCentre());
+    TestSupport::pumpUntil ([&] { return e.aboutBox.link.isMouseOver (false); });
     ASSERT_TRUE (e.aboutBox.link.isMouseOver (false));
     TestSupport::pressButton (true);
     TestSupport::pointerTo (e.aboutBox.getScreenBounds().getTopLeft() + juce::Point<int> (5, 5));
     TestSupport::pressButton (false);
+    TestSupport::handlePendingMessages();
     tick (e);
     EXPECT_TRUE (e.isAboutBoxRequested());
     EXPECT_TRUE (e.aboutBox.isVisible());
 
     // A press anywhere else closes it at the next tick.
     TestSupport::clickAt (e.aboutBox.getScreenBounds().getCentre());
+    TestSupport::pumpUntil ([&] { return ! e.isAboutBoxRequested(); });
     EXPECT_FALSE (e.isAboutBoxRequested());
     tick (e);
     EXPECT_FALSE (e.aboutBox.isVisible());
@@ -89,10 +92,10 @@ TEST_F (AboutBox, APressOnThePanelOutsideTheBoxClosesItToo)
 {
     auto& e = openEditor();
     e.handleSettingsMenuResult (PluginEditor::aboutItem);
-    TestSupport::pumpMessages (250);   // the window's own timer shows it
+    TestSupport::pumpUntil ([&] { return e.aboutBox.isVisible(); });   // the window's own timer shows it
     ASSERT_TRUE (e.aboutBox.isVisible());
 
     TestSupport::clickAt (e.getScreenBounds().getTopLeft() + juce::Point<int> (20, 20));
-    TestSupport::pumpMessages (250);
+    TestSupport::pumpUntil ([&] { return ! e.aboutBox.isVisible(); });
     EXPECT_FALSE (e.aboutBox.isVisible());
 }

@@ -278,7 +278,8 @@ TEST_F (DamagedInput, KnobsNeverTakeAValueThatIsNotANumber)
 
     // Shown and left to settle, which it never did while a knob held a NaN.
     window = std::make_unique<TestSupport::HostWindow> (*created);
-    TestSupport::pumpMessages (300);
+    TestSupport::handlePendingMessages (2);
+    TestSupport::waitForPaint (*created);
 
     // A host turns "Mix", then sends a NaN for it: the knob keeps the value.
     MSlider* mixKnob = nullptr;
@@ -289,11 +290,11 @@ TEST_F (DamagedInput, KnobsNeverTakeAValueThatIsNotANumber)
 
     ASSERT_NE (mixKnob, nullptr);
     set (kv_q735_mix_sldr, 40.0f);
-    TestSupport::pumpMessages (100);
+    TestSupport::pumpUntil ([mixKnob] { return mixKnob->getValue() == 40.0; });
     EXPECT_EQ (mixKnob->getValue(), 40.0);
 
     processor->parameterTree.getParameter (kv_q735_mix_sldr)->setValueNotifyingHost (notANumber);
-    TestSupport::pumpMessages (100);
+    TestSupport::handlePendingMessages (2);
     EXPECT_EQ (mixKnob->getValue(), 40.0);
 
     TestSupport::saveScreenshot (*created, "editor-after-values-that-are-not-numbers");

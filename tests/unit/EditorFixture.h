@@ -91,10 +91,11 @@ protected:
         ProcessorFixture::SetUp();
     }
 
+    // Handing on the display lets go of every key and button still held.
     void TearDown() override
     {
         closeEditor();
-        TestSupport::pumpMessages (20);
+        TestSupport::handlePendingMessages();
         ProcessorFixture::TearDown();
         displayLock.reset();
     }
@@ -107,8 +108,10 @@ protected:
         editor = dynamic_cast<PluginEditor*> (created);
         EXPECT_NE (editor, nullptr);
 
+        // Shown and drawn once: the knobs' value boxes, for one, are made at the first paint.
         window = std::make_unique<TestSupport::HostWindow> (*created);
-        TestSupport::pumpMessages();
+        TestSupport::handlePendingMessages();
+        TestSupport::waitForPaint (*created);
         return *editor;
     }
 

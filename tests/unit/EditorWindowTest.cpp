@@ -96,13 +96,13 @@ TEST_F (EditorWindow, KeepsItsShapeWhenResizedAndScalesItsParts)
 {
     auto& e = openEditor();
     e.setBoundsConstrained ({ e.getX(), e.getY(), 480, 900 });
-    TestSupport::pumpMessages();
+    TestSupport::pumpUntil ([&] { return window->getWidth() == e.getWidth(); });
 
     EXPECT_NEAR ((double) e.getWidth() / e.getHeight(), 240.0 / 689.0, 0.003);
     EXPECT_EQ (window->getWidth(), e.getWidth());
 
     e.setSize (480, 1378);
-    TestSupport::pumpMessages (200);
+    TestSupport::waitForPaint (e);
     EXPECT_EQ (e.settingsButton.getBounds(), juce::Rectangle<int> (426, 5, 46, 38));
     EXPECT_EQ (e.aboutBox.getBounds(), juce::Rectangle<int> (0, 344, 480, 689));
     EXPECT_EQ (e.panel.getBounds(), juce::Rectangle<int> (0, 0, 480, 1378));
@@ -129,14 +129,15 @@ TEST_F (EditorWindow, CatchesUpAfterAPresetLoadAtTheNextRepaint)
     processor->setTreeValue (true, ioMeterModeKey, extraTag);
     processor->setTreeValue (1, redDotStateKey, extraTag);
     processor->presetModified.store (1);
-    TestSupport::pumpMessages();
 
-    // Nothing happens until the preset bar asks.
+    // Nothing happens until the preset bar asks, however often the window draws.
+    TestSupport::handlePendingMessages();
+    TestSupport::waitForPaint (e);
     EXPECT_FALSE (e.panel.meterModeInButton.getToggleState());
 
     e.panel.presetBar.refreshRequested = 1;
     e.repaint();
-    TestSupport::pumpMessages (200);
+    TestSupport::pumpUntil ([&] { return e.panel.presetBar.refreshRequested == 0; });
 
     EXPECT_EQ (e.panel.presetBar.refreshRequested, 0);
     EXPECT_EQ ((int) processor->getTreeValue (widthKey, extraTag), 480);

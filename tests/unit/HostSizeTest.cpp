@@ -37,6 +37,17 @@ namespace
 
     constexpr int cornerSize = 18;
 
+    // The window at rest: the panel's ticks have brought its switches' looks
+    // up to date, the meter has read the levels, and whatever the size change
+    // set off has been handled.
+    void settle (PluginEditor& e)
+    {
+        e.panel.timerCallback (PluginGUI::stateTimer);
+        e.panel.timerCallback (PluginGUI::labelTimer);
+        e.panel.meter.timerCallback (IOMeter::pollTimer);
+        TestSupport::handlePendingMessages();
+    }
+
     juce::Colour pixelAt (const juce::Image& image, int x, int y)
     {
         return image.getPixelAt (x, y).withAlpha ((juce::uint8) 255);
@@ -72,12 +83,13 @@ TEST_F (HostSize, KeepsThePanelsShapeCentredAtAnySizeTheHostSets)
 
         // The layout at the panel's own size is the reference.
         e.setSize (c.panel.getWidth(), c.panel.getHeight());
-        TestSupport::pumpMessages();
+        TestSupport::handlePendingMessages();
         const auto reference = layoutOf (e);
 
         counter.resizes = 0;
         e.setBounds (e.getX(), e.getY(), c.width, c.height);
-        TestSupport::pumpMessages (200);
+        TestSupport::handlePendingMessages();
+        TestSupport::waitForPaint (e);
 
         // The editor takes the size it was given and asks for no other.
         EXPECT_EQ (e.getWidth(), c.width);
@@ -109,7 +121,7 @@ TEST_F (HostSize, KeepsThePanelsShapeCentredAtAnySizeTheHostSets)
 TEST_F (HostSize, DrawsThePanelUnstretchedWithMarginsInItsBackgroundColour)
 {
     auto& e = openEditor();
-    TestSupport::pumpMessages (500);
+    settle (e);
     const auto reference = e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f);
     ASSERT_EQ (reference.getWidth(), 240);
 
@@ -122,7 +134,7 @@ TEST_F (HostSize, DrawsThePanelUnstretchedWithMarginsInItsBackgroundColour)
         SCOPED_TRACE (name);
 
         e.setBounds (e.getX(), e.getY(), c.width, c.height);
-        TestSupport::pumpMessages (200);
+        settle (e);
         TestSupport::saveScreenshot (e, "editor-host-" + name);
 
         const auto picture = e.createComponentSnapshot (e.getLocalBounds(), true, 1.0f);
@@ -150,7 +162,7 @@ TEST_F (HostSize, ClicksLandOnTheControlsWhereTheyAreDrawn)
 {
     auto& e = openEditor();
     e.setBounds (e.getX(), e.getY(), 392, 689);
-    TestSupport::pumpMessages (200);
+    TestSupport::pumpUntil ([this] { return TestSupport::isShownOnServer (*window); });
 
     auto* polarity = processor->parameterTree.getParameter (kv_q735_pol_btn);
     auto* bypass = processor->parameterTree.getParameter (kv_q735_bypass_btn);
@@ -159,11 +171,13 @@ TEST_F (HostSize, ClicksLandOnTheControlsWhereTheyAreDrawn)
 
     // Into the left margin, where a stretched panel would have its bypass switch.
     TestSupport::clickAt (e.getScreenPosition() + juce::Point<int> (20, 676));
+    TestSupport::handlePendingMessages();
     EXPECT_EQ (bypass->getValue(), bypassBefore);
     EXPECT_EQ (polarity->getValue(), polarityBefore);
 
     // The polarity switch sits at (28, 667, 22, 19) in a 240 x 689 panel, 76 pixels in.
     TestSupport::clickAt (e.getScreenPosition() + juce::Point<int> (76 + 39, 676));
+    TestSupport::pumpUntil ([&] { return polarity->getValue() != polarityBefore; });
     EXPECT_NE (polarity->getValue(), polarityBefore);
     EXPECT_EQ (bypass->getValue(), bypassBefore);
 }

@@ -87,7 +87,11 @@ TEST_F (KeyboardFocus, KeysAfterClicksPressNothing)
         auto& e = openEditor();
         KeyCounter keys;
         window->addKeyListener (&keys);
-        TestSupport::pumpMessages (700);
+
+        auto& knob = e.panel.lb.freqKnob;
+        auto& look = e.panel.lb.freqLook;
+        TestSupport::pumpUntil ([&] { return look.valueBoxShown == valueBoxes && (! valueBoxes || look.valueBox != nullptr); });
+        ASSERT_EQ (look.valueBoxShown, valueBoxes);
 
         const auto before = presetFiles (processor->presetFolder);
         ASSERT_FALSE (before.empty());
@@ -101,12 +105,14 @@ TEST_F (KeyboardFocus, KeysAfterClicksPressNothing)
         // click; the pointer rests on the LB frequency knob's dial (its value
         // box, when shown, fades in and can be clicked), clicks it, then clicks
         // an empty spot of the panel.
-        auto& knob = e.panel.lb.freqKnob;
         const auto dial = knob.getScreenPosition() + juce::Point<int> (knob.getWidth() / 2, (int) ((float) knob.getHeight() * 0.408f));
 
         TestSupport::focusWindow (*window);
         TestSupport::pointerTo (dial);
-        TestSupport::pumpMessages (300);
+
+        if (valueBoxes)
+            TestSupport::pumpUntil ([&] { return look.valueBox != nullptr && look.valueBox->getAlpha() >= 0.99f; });
+
         TestSupport::clickAt (dial);
         TestSupport::clickAt (e.getScreenPosition() + juce::Point<int> (230, 300));
 
@@ -115,7 +121,8 @@ TEST_F (KeyboardFocus, KeysAfterClicksPressNothing)
         for (auto key : pressed)
             TestSupport::typeKey (key);
 
-        TestSupport::pumpMessages (400);
+        // Every key has arrived once the window has counted them all.
+        TestSupport::pumpUntil ([&] { return keys.presses >= (int) std::size (pressed); });
 
         EXPECT_EQ (describe (focusedControls (e)), "");
         EXPECT_EQ (keys.presses, (int) std::size (pressed)) << "the keys reached the window and nothing inside took them";
@@ -160,7 +167,7 @@ TEST_F (KeyboardFocus, AValueBoxBeingEditedGetsTheKeysUntilTheEditEnds)
     auto& e = openEditor();
     auto& knob = e.panel.outputGainKnob;
     auto& look = e.panel.outputGainLook;
-    TestSupport::pumpMessages (700);
+    TestSupport::pumpUntil ([&] { return look.valueBoxShown && look.valueBox != nullptr; });
     ASSERT_TRUE (look.valueBoxShown);
     TestSupport::focusWindow (*window);
 
@@ -174,11 +181,11 @@ TEST_F (KeyboardFocus, AValueBoxBeingEditedGetsTheKeysUntilTheEditEnds)
         SCOPED_TRACE (c.ending);
         TestSupport::pointerTo (knob.getScreenBounds().getCentre());
 
-        for (int wait = 0; wait < 40 && (look.valueBox == nullptr || look.valueBox->getAlpha() < 0.99f); ++wait)
-            TestSupport::pumpMessages (50);
-
+        TestSupport::pumpUntil ([&] { return look.valueBox != nullptr && look.valueBox->getAlpha() >= 0.99f; });
         ASSERT_NE (look.valueBox.getComponent(), nullptr);
         TestSupport::clickAt (look.valueBox->getScreenBounds().getCentre());
+        TestSupport::pumpUntil ([&] { return look.valueBox != nullptr && look.valueBox->isBeingEdited(); });
+        ASSERT_NE (look.valueBox.getComponent(), nullptr);
         ASSERT_TRUE (look.valueBox->isBeingEdited());
 
         TestSupport::typeKey (XK_minus);
@@ -191,25 +198,24 @@ TEST_F (KeyboardFocus, AValueBoxBeingEditedGetsTheKeysUntilTheEditEnds)
         else
             TestSupport::clickAt (e.getScreenPosition() + juce::Point<int> (230, 300));
 
+        const auto value = [this] { return processor->parameterTree.getRawParameterValue (kv_q735_outgain_btn)->load(); };
+        TestSupport::pumpUntil ([&] { return ! (look.valueBox != nullptr && look.valueBox->isBeingEdited()) && std::abs (value() - c.value) <= 0.01f; });
         EXPECT_FALSE (look.valueBox != nullptr && look.valueBox->isBeingEdited());
-        EXPECT_NEAR (processor->parameterTree.getRawParameterValue (kv_q735_outgain_btn)->load(), c.value, 0.01f);
+        EXPECT_NEAR (value(), c.value, 0.01f);
     }
 }
 
 TEST_F (KeyboardFocus, TheSaveDialogStillGetsTheKeys)
 {
     auto& e = openEditor();
-    TestSupport::pumpMessages (300);
-
     TestSupport::clickAt (e.panel.presetBar.saveAsButton.getScreenBounds().getCentre());
 
     juce::FileChooserDialogBox* dialog = nullptr;
-
-    for (int wait = 0; wait < 40 && dialog == nullptr; ++wait)
+    TestSupport::pumpUntil ([&]
     {
-        TestSupport::pumpMessages (50);
         dialog = TestSupport::findOnDesktop<juce::FileChooserDialogBox>();
-    }
+        return dialog != nullptr && TestSupport::isShownOnServer (*dialog);
+    });
 
     ASSERT_NE (dialog, nullptr);
     auto* nameBox = TestSupport::findInside<juce::TextEditor> (*dialog);
@@ -221,7 +227,8 @@ TEST_F (KeyboardFocus, TheSaveDialogStillGetsTheKeys)
     for (auto key : std::initializer_list<KeySym> { XK_t, XK_y, XK_p, XK_e, XK_d, XK_Return })
         TestSupport::typeKey (key);
 
-    TestSupport::pumpMessages (300);
-    EXPECT_TRUE (juce::File (processor->presetFolder).getChildFile ("typed" + presetExtension).existsAsFile());
+    const auto typed = juce::File (processor->presetFolder).getChildFile ("typed" + presetExtension);
+    TestSupport::pumpUntil ([&] { return typed.existsAsFile() && TestSupport::findOnDesktop<juce::FileChooserDialogBox>() == nullptr; });
+    EXPECT_TRUE (typed.existsAsFile());
     EXPECT_EQ (TestSupport::findOnDesktop<juce::FileChooserDialogBox>(), nullptr);
 }

@@ -92,7 +92,7 @@ TEST_F (MainPanel, PlacesEveryControlFromTheArtworkAtAnySize)
     for (auto size : { juce::Point<int> (240, 689), juce::Point<int> (480, 1378), juce::Point<int> (300, 861) })
     {
         e.setSize (size.x, size.y);
-        TestSupport::pumpMessages();
+        TestSupport::handlePendingMessages();
         ASSERT_EQ (p.getWidth(), size.x);
 
         for (auto& placement : placements)
@@ -111,7 +111,7 @@ TEST_F (MainPanel, PlacesEveryControlFromTheArtworkAtAnySize)
 
     // Figures worked out by hand.
     e.setSize (240, 689);
-    TestSupport::pumpMessages();
+    TestSupport::handlePendingMessages();
     EXPECT_EQ (p.lb.freqKnob.getBounds(), juce::Rectangle<int> (75, 430, 88, 109));
     EXPECT_EQ (p.storeSizeButton.getBounds(), juce::Rectangle<int> (205, 667, 39, 19));
     EXPECT_EQ (p.presetBar.getBounds(), juce::Rectangle<int> (0, 2, 200, 19));
@@ -120,7 +120,7 @@ TEST_F (MainPanel, PlacesEveryControlFromTheArtworkAtAnySize)
     EXPECT_GT (p.storeSizeButton.getRight(), p.getWidth());
 
     e.setSize (300, 861);
-    TestSupport::pumpMessages();
+    TestSupport::handlePendingMessages();
     EXPECT_EQ (p.lb.freqKnob.getBounds(), juce::Rectangle<int> (94, 537, 110, 136));
 }
 

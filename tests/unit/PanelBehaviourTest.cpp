@@ -7,6 +7,8 @@
 
 #include <X11/keysym.h>
 
+#include <optional>
+
 namespace
 {
     // Modifier keys and pointer position that a test sets by hand.
@@ -42,10 +44,11 @@ namespace
             return processor->parameterTree.getRawParameterValue (id)->load();
         }
 
+        // One tick of the panel, run by hand, and the changes it posted.
         void tick (PluginGUI& panel)
         {
             panel.timerCallback (PluginGUI::stateTimer);
-            TestSupport::pumpMessages (20);
+            TestSupport::handlePendingMessages (2);
         }
 
         bool allStagesOn() const
@@ -129,7 +132,7 @@ TEST_F (PanelBehaviour, SteppedSliderMovesTheFrequencyOnlyWithItsStepSwitchOn)
         EXPECT_TRUE (band->stepFreqSlider.isVisible());
 
         band->stepFreqSlider.setValue (3.0, juce::sendNotificationSync);
-        TestSupport::pumpMessages();
+        TestSupport::pumpUntil ([&] { return parameter (freqId) == band->steps[3]; });
         EXPECT_FLOAT_EQ (parameter (freqId), band->steps[3]);
 
         set (stepSwitchId (p, *band), 0.0f);
@@ -138,7 +141,7 @@ TEST_F (PanelBehaviour, SteppedSliderMovesTheFrequencyOnlyWithItsStepSwitchOn)
 
         band->stepFreqSlider.setValue (5.0, juce::sendNotificationSync);
         p.syncSteppedFrequencies();
-        TestSupport::pumpMessages();
+        TestSupport::handlePendingMessages (2);
         EXPECT_FLOAT_EQ (parameter (freqId), band->steps[3]);
     }
 }
@@ -280,8 +283,7 @@ TEST_F (PanelBehaviour, MeterModeButtonsMoveTogetherAndAreStored)
 
     for (auto& c : cases)
     {
-        c.clicked.triggerClick();
-        TestSupport::pumpMessages();
+        TestSupport::click (c.clicked);
         EXPECT_EQ (p.meterModeInButton.getToggleState(), c.peak);
         EXPECT_EQ (p.meterModeOutButton.getToggleState(), c.peak);
         EXPECT_EQ (p.meter.displayMode, c.peak ? 0 : 1);
@@ -294,7 +296,7 @@ TEST_F (PanelBehaviour, ComparesTwoSettingsWithTheABSwitch)
     auto& p = openPanel();
     const auto startUp = parameter (kv_q735_mix_sldr);
     set (kv_q735_mix_sldr, 80.0f);
-    const auto click = [] (juce::Button& b) { b.triggerClick(); TestSupport::pumpMessages(); };
+    const auto click = [] (juce::Button& b) { TestSupport::click (b); };
 
     click (p.abSwitchButton);   // to B, which holds the start-up settings
     EXPECT_EQ (processor->activeStateSlot, 1);
@@ -332,8 +334,7 @@ TEST_F (PanelBehaviour, BandTypeButtonsSelectTheType)
     {
         for (int k : { 2, 0, 1 })
         {
-            band->typeButtons[(size_t) k].triggerClick();
-            TestSupport::pumpMessages();
+            TestSupport::click (band->typeButtons[(size_t) k]);
             EXPECT_FLOAT_EQ (parameter (band->typeKnob.getName()), (float) k) << band->typeKnob.getName();
         }
     }
@@ -343,11 +344,10 @@ TEST_F (PanelBehaviour, StoreSizeWritesTheSizeAndMarksThePresetModified)
 {
     auto& e = openEditor();
     e.setSize (300, 861);
-    TestSupport::pumpMessages();
+    TestSupport::handlePendingMessages();
     processor->presetModified.store (0);
 
-    e.panel.storeSizeButton.triggerClick();
-    TestSupport::pumpMessages();
+    TestSupport::click (e.panel.storeSizeButton);
 
     EXPECT_EQ ((int) processor->getTreeValue (widthKey, extraTag), 300);
     EXPECT_EQ ((int) processor->getTreeValue (heightKey, extraTag), 861);
@@ -469,30 +469,12 @@ TEST_F (PanelBehaviour, ClosingTheWindowWithTheKeysHeldLeavesEveryStageOn)
 
 TEST_F (PanelBehaviour, CtrlAltActsOnlyInThisWindowWhileThePanelShows)
 {
-    // The real keys and pointer, as the X server reports them.
-    struct HeldCtrlAlt
-    {
-        Display* display = XOpenDisplay (nullptr);
+    // The real keys and pointer, as the X server reports them; the keys go up
+    // again however the test ends.
+    std::optional<TestSupport::HeldKey> ctrl, alt;
 
-        void set (bool down)
-        {
-            for (auto key : { XK_Control_L, XK_Alt_L })
-                XTestFakeKeyEvent (display, XKeysymToKeycode (display, (KeySym) key), down ? True : False, CurrentTime);
-
-            XSync (display, False);
-        }
-
-        ~HeldCtrlAlt()
-        {
-            if (display != nullptr)
-            {
-                set (false);
-                XCloseDisplay (display);
-            }
-        }
-    } keys;
-
-    ASSERT_NE (keys.display, nullptr);
+    const auto holdCtrlAlt = [&] { ctrl.emplace (XK_Control_L); alt.emplace (XK_Alt_L); };
+    const auto releaseCtrlAlt = [&] { alt.reset(); ctrl.reset(); };
 
     auto& e = openEditor();
     auto& p = e.panel;
@@ -500,20 +482,20 @@ TEST_F (PanelBehaviour, CtrlAltActsOnlyInThisWindowWhileThePanelShows)
     const auto holdKeysOverMix = [&]
     {
         TestSupport::pointerTo (overMix);
-        keys.set (true);
+        holdCtrlAlt();
         tick (p);
     };
 
     // The about box hides the panel: the keys switch nothing off.
     e.openAboutBox();
-    TestSupport::pumpMessages (250);
+    TestSupport::pumpUntil ([&] { return ! p.isShowing(); });
     ASSERT_FALSE (p.isShowing());
     holdKeysOverMix();
     EXPECT_TRUE (allStagesOn());
-    keys.set (false);
+    releaseCtrlAlt();
 
     TestSupport::clickAt (e.getScreenPosition() + juce::Point<int> (4, 4));
-    TestSupport::pumpMessages (250);
+    TestSupport::pumpUntil ([&] { return p.isShowing(); });
     ASSERT_TRUE (p.isShowing());
 
     // A second instance's window lies over ours: only that instance acts.
@@ -522,48 +504,42 @@ TEST_F (PanelBehaviour, CtrlAltActsOnlyInThisWindowWhileThePanelShows)
         auto* otherEditor = other.createEditorIfNeeded();
         auto otherWindow = std::make_unique<TestSupport::HostWindow> (*otherEditor);
         ASSERT_EQ (otherWindow->getScreenBounds(), window->getScreenBounds());
+        TestSupport::pumpUntil ([&] { return ! Platform::isWindowShownAt (p, overMix.toFloat()); });
 
+        // The other window's own ticks take its mix out.
         holdKeysOverMix();
-        TestSupport::pumpMessages (250);
+        TestSupport::pumpUntil ([&] { return ! other.isStageEnabled (kv_q735_mix_sldr); });
         EXPECT_TRUE (allStagesOn());
         EXPECT_FALSE (other.isStageEnabled (kv_q735_mix_sldr));
-        keys.set (false);
+        releaseCtrlAlt();
 
         other.editorBeingDeleted (otherEditor);
         delete otherEditor;
         otherWindow.reset();
-        TestSupport::pumpMessages();
+        TestSupport::pumpUntil ([&] { return Platform::isWindowShownAt (p, overMix.toFloat()); });
     }
 
     // Uncovered again, ours acts.
     holdKeysOverMix();
     EXPECT_FALSE (processor->isStageEnabled (kv_q735_mix_sldr));
-    keys.set (false);
+    releaseCtrlAlt();
     tick (p);
     EXPECT_TRUE (allStagesOn());
 }
 
 TEST_F (PanelBehaviour, ReadsModifierKeysFromTheDisplayServer)
 {
-    auto* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-
-    const auto press = [display] (KeySym key, bool down)
+    juce::ModifierKeys held, shift;
     {
-        XTestFakeKeyEvent (display, XKeysymToKeycode (display, key), down ? True : False, CurrentTime);
-        XSync (display, False);
-    };
+        const TestSupport::HeldKey ctrl (XK_Control_L), alt (XK_Alt_L);
+        held = Platform::getHeldModifierKeys();
+    }
+    {
+        const TestSupport::HeldKey shiftKey (XK_Shift_L);
+        shift = Platform::getHeldModifierKeys();
+    }
 
-    press (XK_Control_L, true);
-    press (XK_Alt_L, true);
-    const auto held = Platform::getHeldModifierKeys();
-    press (XK_Alt_L, false);
-    press (XK_Control_L, false);
-    press (XK_Shift_L, true);
-    const auto shift = Platform::getHeldModifierKeys();
-    press (XK_Shift_L, false);
     const auto none = Platform::getHeldModifierKeys();
-    XCloseDisplay (display);
 
     EXPECT_TRUE (held.isCtrlDown());
     EXPECT_TRUE (held.isAltDown());
@@ -591,7 +567,7 @@ TEST_F (PanelBehaviour, DrawsSwitchedOffSectionsStepModeAndValueBoxes)
     for (auto size : { juce::Point<int> (240, 689), juce::Point<int> (480, 1378) })
     {
         e.setSize (size.x, size.y);
-        TestSupport::pumpMessages();
+        TestSupport::handlePendingMessages();
 
         fake.hold (ctrlAlt | juce::ModifierKeys::shiftModifier);
         fake.pointAt (p.mixKnob);
@@ -599,16 +575,15 @@ TEST_F (PanelBehaviour, DrawsSwitchedOffSectionsStepModeAndValueBoxes)
         fake.pointAt (p.tremorKnob);
         tick (p);
         p.timerCallback (PluginGUI::labelTimer);
-        TestSupport::pumpMessages();
+        TestSupport::handlePendingMessages();
 
         // The pointer over the stepped slider lights the value box of the
-        // frequency knob below it, as if the knob itself were under the pointer.
+        // frequency knob below it, as if the knob itself were under the pointer
+        // (the box is made when the knob is next drawn).
         TestSupport::pointerTo (p.hmb.stepFreqSlider.getScreenBounds().getCentre());
-        ASSERT_NE (p.hmb.freqLook.valueBox.getComponent(), nullptr);
-
-        for (int wait = 0; wait < 40 && p.hmb.freqLook.valueBox->getAlpha() < 0.99f; ++wait)
-            TestSupport::pumpMessages (50);
-
+        auto& look = p.hmb.freqLook;
+        TestSupport::pumpUntil ([&look] { return look.valueBox != nullptr && look.valueBox->getAlpha() >= 0.99f; });
+        ASSERT_NE (look.valueBox.getComponent(), nullptr);
         EXPECT_GT (p.hmb.freqLook.valueBox->getAlpha(), 0.5f);
 
         EXPECT_FALSE (processor->isStageEnabled (kv_q735_trgain_btn));
@@ -623,7 +598,7 @@ TEST_F (PanelBehaviour, DrawsSwitchedOffSectionsStepModeAndValueBoxes)
         tick (p);
         p.timerCallback (PluginGUI::labelTimer);
         TestSupport::pointerTo ({ 1900, 1500 });
-        TestSupport::pumpMessages();
+        TestSupport::handlePendingMessages();
         TestSupport::saveScreenshot (e, "panel-" + juce::String (size.x) + "x" + juce::String (size.y));
     }
 }

@@ -70,7 +70,7 @@ namespace
             bar = std::make_unique<PresetManagerGui> (*processor);
             bar->setSize (400, 38);
             barWindow = std::make_unique<TestSupport::HostWindow> (*bar);
-            TestSupport::pumpMessages (100);
+            TestSupport::handlePendingMessages (2);   // the list's change notices
             return *bar;
         }
 
@@ -78,53 +78,43 @@ namespace
         {
             barWindow.reset();
             bar.reset();
-            TestSupport::pumpMessages (20);
+            TestSupport::handlePendingMessages();
         }
 
-        // A choice in the list, as the popup makes it.
+        // A choice in the list, as the popup makes it (its change notice comes later).
         void select (int id)
         {
             bar->presetBox.setSelectedId (id);
-            TestSupport::pumpMessages();
+            TestSupport::handlePendingMessages (2);
         }
 
         void click (juce::Button& button)
         {
-            button.triggerClick();
-            TestSupport::pumpMessages();
+            TestSupport::click (button);
         }
 
         int storedIndex()  { return (int) processor->getTreeValue (presetIndexKey, extraTag); }
         int redDot()       { return (int) processor->getTreeValue (redDotStateKey, extraTag); }
         juce::String stateName() { return processor->readPresetNameEntry(); }
 
-        // The open popup list's rows, top to bottom.
-        juce::Array<juce::Component*> popupRows()
+        // Clicks a row of the open list and waits until the list has closed
+        // and its choice has arrived.
+        void clickRow (juce::ComboBox& box, juce::Component& row)
         {
-            juce::Array<juce::Component*> rows;
-            auto& desktop = juce::Desktop::getInstance();
-
-            for (int i = 0; i < desktop.getNumComponents(); ++i)
-                if (auto* c = desktop.getComponent (i); dynamic_cast<TestSupport::HostWindow*> (c) == nullptr && c->isShowing())
-                    for (auto* row : c->getChildren())
-                        rows.add (row);
-
-            return rows;
+            const auto centre = row.getScreenBounds().getCentre();
+            TestSupport::pointerTo (centre + juce::Point<int> (3, 0));
+            TestSupport::clickAt (centre);
+            TestSupport::pumpUntil ([&box] { return ! box.isPopupActive(); });
+            TestSupport::handlePendingMessages (2);
         }
 
         // Opens the list and clicks the row of the item with that id.
         void chooseInList (int id)
         {
-            bar->presetBox.showPopup();
-            TestSupport::pumpMessages (400);
-
-            const auto rows = popupRows();
+            const auto rows = TestSupport::openList (bar->presetBox, bar->presetBox.getNumItems());
             ASSERT_EQ (rows.size(), bar->presetBox.getNumItems());
-
-            const auto centre = rows[bar->presetBox.indexOfItemId (id)]->getScreenBounds().getCentre();
-            TestSupport::pointerTo (centre + juce::Point<int> (3, 0));
-            TestSupport::clickAt (centre);
-            TestSupport::pumpMessages (150);
+            TestSupport::pumpUntil ([this] { return bar->comboLook.listShown != 0; });   // drawn, so seen
+            clickRow (bar->presetBox, *rows[bar->presetBox.indexOfItemId (id)]);
         }
 
         const juce::StringArray listed { "Default", "A", "b", "c" };
@@ -392,7 +382,7 @@ TEST_F (PresetBar, SavesAsIntoThePresetFolderOrElsewhere)
 
         const auto folder = c.inPresetFolder ? juce::File (processor->presetFolder) : elsewhere;
         b.onSaveAsChosen (folder.getChildFile (c.chosen));
-        TestSupport::pumpMessages();
+        TestSupport::handlePendingMessages (2);
 
         const auto expectedName = c.written != nullptr ? juce::String (c.written).upToFirstOccurrenceOf (".", false, false) : juce::String ("b");
         const auto wrote = c.written != nullptr;
@@ -452,8 +442,10 @@ TEST_F (PresetBar, AsksBeforeANameThatGetsTheExtensionReplacesAPreset)
         EXPECT_EQ (question->getName(), "File already exists");
         EXPECT_EQ (TestSupport::contentOf (preset ("b")), before);
 
+        // The alert's answer, and its closing, arrive on the message loop.
         question->exitModalState (confirm ? 1 : 0);
-        TestSupport::pumpMessages();
+        TestSupport::pumpUntil ([&b] { return b.getSaveAlert() == nullptr; });
+        TestSupport::handlePendingMessages (2);
 
         EXPECT_EQ (b.getSaveAlert(), nullptr);
         EXPECT_EQ (TestSupport::contentOf (preset ("b")) == before, ! confirm);
@@ -484,12 +476,29 @@ TEST_F (PresetBar, DrawsTheRedDotAFiftiethOfItsWidthAcross)
 
 TEST_F (PresetBar, StartsTheProcessorsChangeWatchASecondAfterOpeningAndStopsItOnClosing)
 {
+    // The times are measured from before the bar is made, so each is at least
+    // as long as the bar's own; only what they imply is checked (a slow
+    // machine may take more than a second to open the bar). The framework's
+    // timers count whole milliseconds, so a second may end a little early.
+    const auto opening = juce::Time::getMillisecondCounterHiRes();
+    const auto since = [opening] { return juce::Time::getMillisecondCounterHiRes() - opening; };
+
     auto& b = openBar (0);
-    EXPECT_FALSE (processor->isTimerRunning (0));
+    const auto watchRunning = processor->isTimerRunning (0);
+    const auto openedAfter = since();
+
+    if (openedAfter < 950.0)
+    {
+        EXPECT_FALSE (watchRunning) << "after " << openedAfter << " ms";
+    }
+
+    EXPECT_NE (watchRunning, b.isTimerRunning (PresetManagerGui::processorTimerStart));
     EXPECT_EQ (b.getTimerInterval (PresetManagerGui::redDotTimer), 500);
 
-    TestSupport::pumpMessages (1100);
+    TestSupport::pumpUntil ([this] { return processor->isTimerRunning (0); });
+    const auto startedAfter = since();
     ASSERT_TRUE (processor->isTimerRunning (0));
+    EXPECT_GE (startedAfter, 990.0);
     EXPECT_FALSE (b.isTimerRunning (PresetManagerGui::processorTimerStart));
 
     set (kv_q735_eq1gain_sldr, 1.0f);
@@ -534,7 +543,7 @@ TEST_F (PresetBar, ClosesItsListAndAlertAndDropsPendingActionsWhenClosed)
     juce::Component::SafePointer<juce::Component> alert (b.getSaveAlert());
 
     b.presetBox.showPopup();
-    TestSupport::pumpMessages (100);
+    TestSupport::pumpUntil ([&b] { return b.presetBox.isPopupActive(); });
     ASSERT_TRUE (b.presetBox.isPopupActive());
 
     // The selected item's action, as the popup would run it after the bar is gone.
@@ -591,7 +600,6 @@ TEST_F (PresetBar, TheWindowCatchesUpWithALoadedPresetAtItsNextPaint)
 
     auto& e = openEditor();
     auto& presetBar = e.panel.presetBar;
-    TestSupport::pumpMessages (100);
     ASSERT_FALSE (e.panel.meterModeInButton.getToggleState());
     ASSERT_EQ (e.panel.meter.displayMode, 1);
     ASSERT_EQ (e.panel.lb.stepFreqSlider.getValue(), e.panel.nearestLowBandStep (60));
@@ -599,7 +607,11 @@ TEST_F (PresetBar, TheWindowCatchesUpWithALoadedPresetAtItsNextPaint)
     processor->setTreeValue (1, redDotStateKey, extraTag);
     presetBar.comboLook.listShown = 1;
     presetBar.presetBox.setSelectedId (3);
-    TestSupport::pumpMessages (200);
+
+    // The change notice loads "b"; the window's next paint catches up.
+    TestSupport::handlePendingMessages();
+    ASSERT_EQ (storedIndex(), 2);
+    TestSupport::pumpUntil ([&] { return presetBar.refreshRequested == 0; });
 
     EXPECT_EQ (gain(), gainOf ("b"));
     EXPECT_EQ (presetBar.refreshRequested, 0);
@@ -627,13 +639,12 @@ TEST_F (PresetBar, OpensItsListBelowTheBoxInThePanel)
     }
 
     processor->setTreeValue (1, redDotStateKey, extraTag);
-    TestSupport::pumpMessages (200);
+    TestSupport::pumpUntil ([&] { return e.panel.meter.outputLevel > -100.0f; });
+    TestSupport::waitForPaint (e);
 
-    presetBar.presetBox.showPopup();
-    TestSupport::pumpMessages (400);
-
-    const auto rows = popupRows();
+    const auto rows = TestSupport::openList (presetBar.presetBox, 4);
     ASSERT_EQ (rows.size(), 4);
+    TestSupport::pumpUntil ([&] { return presetBar.comboLook.listShown == 1; });
     EXPECT_EQ (presetBar.comboLook.listShown, 1);
 
     auto* list = rows[0]->getParentComponent();
@@ -708,8 +719,9 @@ TEST_F (PresetBar, FollowsAStateRestoredByTheHostSoSaveWritesOnlyIntoThePresetIt
         else
             restore();
 
+        // The bar catches up at its next tick (or, with Save clicked at once, then).
         if (! c.saveAtOnce)
-            TestSupport::pumpMessages (600);
+            TestSupport::pumpUntil ([&] { return b.presetBox.getText() == juce::String (c.shown); });
 
         ASSERT_EQ (gain(), 9.0f);
         click (b.saveButton);
@@ -750,9 +762,9 @@ TEST_F (PresetBar, WritingDefaultKeepsTheSharedSettingsAnotherInstanceChanged)
             std::unique_ptr<PluginEditor> otherEditor (dynamic_cast<PluginEditor*> (other.createEditorIfNeeded()));
             ASSERT_NE (otherEditor, nullptr);
             TestSupport::HostWindow otherWindow (*otherEditor);
-            TestSupport::pumpMessages();
+            TestSupport::handlePendingMessages (2);
             otherEditor->setSize (480, 1378);
-            TestSupport::pumpMessages();
+            TestSupport::handlePendingMessages();
             ASSERT_EQ (otherEditor->getBounds(), juce::Rectangle<int> (0, 0, 480, 1378));
 
             otherEditor->handleSettingsMenuResult (PluginEditor::labelsItem);
@@ -811,18 +823,13 @@ TEST_F (PresetBar, ChoosingAPresetDeletedMeanwhileWarnsRefreshesAndStaysOnTheLoa
         }
         else
         {
-            b.presetBox.showPopup();
-            TestSupport::pumpMessages (400);
-            const auto rows = popupRows();
+            const auto rows = TestSupport::openList (b.presetBox, 4);
             ASSERT_EQ (rows.size(), 4);
             ASSERT_TRUE (preset ("b").deleteFile());
-
-            const auto centre = rows[2]->getScreenBounds().getCentre();
-            TestSupport::pointerTo (centre + juce::Point<int> (3, 0));
-            TestSupport::clickAt (centre);
+            clickRow (b.presetBox, *rows[2]);
         }
 
-        TestSupport::pumpMessages (200);
+        TestSupport::pumpUntil ([&] { return b.getMissingFileWarning() != nullptr; });
 
         auto* warning = b.getMissingFileWarning();
         ASSERT_NE (warning, nullptr);

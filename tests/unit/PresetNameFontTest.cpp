@@ -17,20 +17,6 @@ namespace
             const auto file = juce::File (processor->presetFolder).getChildFile (name + presetExtension);
             ASSERT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
         }
-
-        // The rows of the open popup list, top to bottom.
-        static juce::Array<juce::Component*> popupRows (juce::Component*& popup)
-        {
-            juce::Array<juce::Component*> rows;
-            auto& desktop = juce::Desktop::getInstance();
-
-            for (int i = 0; i < desktop.getNumComponents(); ++i)
-                if (auto* c = desktop.getComponent (i); dynamic_cast<TestSupport::HostWindow*> (c) == nullptr && c->isShowing())
-                    for (auto* row : (popup = c)->getChildren())
-                        rows.add (row);
-
-            return rows;
-        }
     };
 
     // Two names of three characters each that the embedded font has no glyphs
@@ -47,7 +33,7 @@ TEST_F (PresetNameFont, DrawsNamesTheEmbeddedFontLacksInTheSystemFont)
 
     auto& e = openEditor();
     e.setSize (480, 1378);
-    TestSupport::pumpMessages();
+    TestSupport::handlePendingMessages();
 
     auto& bar = e.panel.presetBar;
     auto& box = bar.presetBox;
@@ -67,7 +53,7 @@ TEST_F (PresetNameFont, DrawsNamesTheEmbeddedFontLacksInTheSystemFont)
     const auto boxShowing = [&] (const juce::String& name)
     {
         box.setText (name, juce::dontSendNotification);
-        TestSupport::pumpMessages();
+        TestSupport::handlePendingMessages();
         return box.createComponentSnapshot (box.getLocalBounds(), true, 3.0f);
     };
 
@@ -77,11 +63,9 @@ TEST_F (PresetNameFont, DrawsNamesTheEmbeddedFontLacksInTheSystemFont)
 
     // The list, opened over the "Latin" preset.
     box.setText ("Latin", juce::dontSendNotification);
-    box.showPopup();
-    TestSupport::pumpMessages (400);
-
+    TestSupport::openList (box, box.getNumItems());
     juce::Component* popup = nullptr;
-    const auto rows = popupRows (popup);
+    const auto rows = TestSupport::popupRows (&popup);
     ASSERT_EQ (rows.size(), box.getNumItems());
     ASSERT_EQ (box.getItemText (2), firstName);
     ASSERT_EQ (box.getItemText (3), secondName);
@@ -92,7 +76,7 @@ TEST_F (PresetNameFont, DrawsNamesTheEmbeddedFontLacksInTheSystemFont)
     EXPECT_FALSE (LookTest::samePixels (rowImage (rows[2]), rowImage (rows[3])));
 
     box.hidePopup();
-    TestSupport::pumpMessages();
+    TestSupport::handlePendingMessages();
 }
 
 TEST_F (PresetNameFont, TheSaveDialogDrawsFileNamesTheEmbeddedFontLacksInTheSystemFont)

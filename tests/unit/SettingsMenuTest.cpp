@@ -301,7 +301,7 @@ TEST_F (SettingsMenu, DismissingChangesNothing)
     processor->getStateInformation (state);
 
     e.handleSettingsMenuResult (0);
-    TestSupport::pumpMessages (150);
+    TestSupport::handlePendingMessages (2);
 
     juce::MemoryBlock after;
     processor->getStateInformation (after);
@@ -319,12 +319,13 @@ TEST_F (SettingsMenu, ClosingTheWindowWithTheMenuOpenIsSafe)
         auto& e = openEditor();
         juce::Desktop::setMousePosition (e.settingsButton.getScreenBounds().getCentre());
         e.settingsButton.triggerClick();
-        TestSupport::pumpMessages (100);
+        TestSupport::pumpUntil ([modal] { return modal->getNumModalComponents() == 1; });
         ASSERT_EQ (modal->getNumModalComponents(), 1) << "the menu did not open";
 
         // The menu reports its dismissal after the window is gone.
         closeEditor();
-        TestSupport::pumpMessages (200);
+        TestSupport::pumpUntil ([modal] { return modal->getNumModalComponents() == 0; });
+        TestSupport::handlePendingMessages (2);
         EXPECT_EQ (modal->getNumModalComponents(), 0);
     }
 }

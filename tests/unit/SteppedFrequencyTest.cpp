@@ -38,7 +38,6 @@ namespace
             TestSupport::pointerTo (start + juce::Point<int> (juce::roundToInt (pixelsPerStep), 0));
             TestSupport::pressButton (false);
             TestSupport::pointerTo ({ 1900, 1500 });
-            TestSupport::pumpMessages (100);
         }
     };
 
@@ -83,8 +82,6 @@ TEST_F (SteppedFrequency, OneStepOfDragStartsFromTheFrequencyWhereverItCameFrom)
         }
 
         auto& panel = openEditor().panel;
-        TestSupport::pumpMessages (200);
-
         PluginGUI::Band* band = nullptr;
 
         for (auto* b : panel.bandsFromLow())
@@ -92,6 +89,7 @@ TEST_F (SteppedFrequency, OneStepOfDragStartsFromTheFrequencyWhereverItCameFrom)
                 band = b;
 
         ASSERT_NE (band, nullptr);
+        TestSupport::pumpUntil ([&] { return band->stepFreqSlider.isShowing(); });
         ASSERT_TRUE (band->stepFreqSlider.isShowing());
         ASSERT_FLOAT_EQ (parameter (c.freqId), c.before);
 
@@ -128,10 +126,16 @@ TEST_F (SteppedFrequency, OneStepOfDragStartsFromTheFrequencyWhereverItCameFrom)
             }
         }
 
-        TestSupport::pumpMessages (200);
+        // The knob shows the new frequency (and the slider follows it) before the drag.
+        TestSupport::pumpUntil ([&]
+        {
+            return parameter (c.freqId) == c.after && std::abs (band->freqKnob.getValue() - c.after) < 1.0e-4 * c.after;
+        });
+        TestSupport::handlePendingMessages();
         ASSERT_FLOAT_EQ (parameter (c.freqId), c.after);
 
         dragOneStepUp (band->stepFreqSlider);
+        TestSupport::pumpUntil ([&] { return parameter (c.freqId) == c.oneStepUp; });
         EXPECT_FLOAT_EQ (parameter (c.freqId), c.oneStepUp);
 
         closeEditor();

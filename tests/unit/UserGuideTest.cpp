@@ -202,18 +202,15 @@ TEST_F (UserGuides, RunsTheViewerWithoutAShell)
     e.userGuideJa = odd.getFullPathName();
     e.handleSettingsMenuResult (PluginEditor::japaneseGuideItem);
 
-    for (int i = 0; i < 100 && ! record.existsAsFile(); ++i)
-        TestSupport::pumpMessages (20);
-
+    const auto expected = "1\n" + odd.getFullPathName() + "\n";
+    TestSupport::pumpUntil ([&] { return record.loadFileAsString() == expected; });
     environment.restore();
 
-    EXPECT_EQ (record.loadFileAsString(), "1\n" + odd.getFullPathName() + "\n");
+    EXPECT_EQ (record.loadFileAsString(), expected);
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
 
     // The finished viewer is waited for while the window stays open.
-    for (int i = 0; i < 150 && zombieChildren() > 0; ++i)
-        TestSupport::pumpMessages (20);
-
+    TestSupport::pumpUntil ([] { return zombieChildren() == 0; });
     EXPECT_EQ (zombieChildren(), 0);
 }
 
@@ -230,25 +227,19 @@ TEST_F (UserGuides, AViewerStillRunningWhenTheWindowClosesLeavesNoZombie)
     closeEditor();
     environment.restore();
 
-    for (int i = 0; i < 250 && pidFile.loadFileAsString().getIntValue() == 0; ++i)
-        TestSupport::pumpMessages (20);
-
+    TestSupport::pumpUntil ([&] { return pidFile.loadFileAsString().getIntValue() > 0; });
     const auto pid = pidFile.loadFileAsString().getIntValue();
     ASSERT_GT (pid, 0) << "the viewer did not start";
     const auto viewer = juce::File ("/proc").getChildFile (juce::String (pid));
 
     // Wait until the viewer has finished: gone, or a zombie of whichever process is its parent.
-    for (int i = 0; i < 250; ++i)
+    TestSupport::pumpUntil ([&]
     {
         const auto status = processStatus (viewer);
+        return ! status.has_value() || status->state == "Z";
+    });
 
-        if (! status.has_value() || status->state == "Z")
-            break;
-
-        TestSupport::pumpMessages (20);
-    }
-
-    TestSupport::pumpMessages (100);
+    TestSupport::pumpUntil ([&] { return zombieChildren() == zombiesBefore; });
     EXPECT_EQ (zombieChildren(), zombiesBefore);
 }
 
@@ -326,7 +317,7 @@ TEST_F (UserGuides, WarnsWhenTheGuideIsMissingOrNotAFile)
         auto& e = openRecordingEditor();
         e.userGuideEn = path;
         e.handleSettingsMenuResult (PluginEditor::englishGuideItem);
-        TestSupport::pumpMessages();
+        TestSupport::pumpUntil ([] { return findWarning() != nullptr; });
 
         EXPECT_TRUE (launched.isEmpty());
         auto* dialog = findWarning();
@@ -339,7 +330,7 @@ TEST_F (UserGuides, WarnsWhenTheGuideIsMissingOrNotAFile)
 
         // Closing the window closes the dialog with it.
         closeEditor();
-        TestSupport::pumpMessages();
+        TestSupport::pumpUntil ([] { return findWarning() == nullptr; });
         EXPECT_EQ (findWarning(), nullptr);
     }
 }

@@ -3,6 +3,7 @@
 // into its box, Shift let go, the number typed, the edit ended with a key. All
 // pointer and key events go through the X server.
 #include "EditorFixture.h"
+#include "platform/HeldKeys.h"
 
 #include <X11/keysym.h>
 
@@ -11,25 +12,10 @@ namespace
     class ValueBoxEdit : public EditorFixture
     {
     protected:
-        void key (KeySym symbol, bool down)
-        {
-            if (auto* display = XOpenDisplay (nullptr))
-            {
-                XTestFakeKeyEvent (display, XKeysymToKeycode (display, symbol), down ? True : False, CurrentTime);
-                XFlush (display);
-                XCloseDisplay (display);
-            }
-
-            TestSupport::pumpMessages (30);
-        }
-
         void type (std::initializer_list<KeySym> symbols)
         {
             for (auto symbol : symbols)
-            {
-                key (symbol, true);
-                key (symbol, false);
-            }
+                TestSupport::typeKey (symbol);
         }
 
         float parameter (const juce::String& id)
@@ -54,40 +40,54 @@ TEST_F (ValueBoxEdit, ABoxBeingEditedStaysOpenUntilTheEditEndsWhateverShiftDoes)
 
         auto& panel = openEditor().panel;
         auto& look = panel.lb.gainLook;
-        TestSupport::pumpMessages (200);
+        TestSupport::pumpUntil ([&] { return ! look.valueBoxShown; });
         ASSERT_FALSE (look.valueBoxShown);
 
         // Shift shows the boxes; the pointer over the knob fades its box in.
-        key (XK_Shift_L, true);
-        TestSupport::pumpMessages (700);
+        TestSupport::HeldKey shift (XK_Shift_L);
+        TestSupport::pumpUntil ([&] { return look.valueBoxShown && look.valueBox != nullptr; });
         ASSERT_TRUE (look.valueBoxShown);
         ASSERT_NE (look.valueBox.getComponent(), nullptr);
 
         const auto box = look.valueBox->getScreenBounds().getCentre();
         TestSupport::pointerTo (box + juce::Point<int> (2, 0));
         TestSupport::pointerTo (box);
-        TestSupport::pumpMessages (300);
+        TestSupport::pumpUntil ([&] { return look.valueBox != nullptr && look.valueBox->getAlpha() >= 0.99f; });
+        ASSERT_NE (look.valueBox.getComponent(), nullptr);
         ASSERT_GE (look.valueBox->getAlpha(), 0.99f);
 
         TestSupport::clickAt (box);
+        TestSupport::pumpUntil ([&] { return look.valueBox != nullptr && look.valueBox->isBeingEdited(); });
+        ASSERT_NE (look.valueBox.getComponent(), nullptr);
         ASSERT_TRUE (look.valueBox->isBeingEdited());
 
-        // Shift let go: the box stays open for typing, past several label ticks.
-        key (XK_Shift_L, false);
-        TestSupport::pumpMessages (1300);
+        // Shift let go: the box stays open for typing, whatever the label ticks
+        // do once the server has Shift up (several ticks, run by hand).
+        shift.release();
+        TestSupport::pumpUntil ([] { return ! Platform::getHeldModifierKeys().isShiftDown(); });
+        ASSERT_FALSE (Platform::getHeldModifierKeys().isShiftDown());
+
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            panel.timerCallback (PluginGUI::labelTimer);
+            TestSupport::handlePendingMessages();
+        }
+
         ASSERT_NE (look.valueBox.getComponent(), nullptr);
         EXPECT_TRUE (look.valueBox->isBeingEdited());
         EXPECT_TRUE (panel.mixLook.valueBoxShown);
 
         type ({ XK_3, XK_period, XK_5 });
+        TestSupport::pumpUntil ([&] { return look.valueBox != nullptr && look.valueBox->getText (true) == "3.5"; });
         TestSupport::saveScreenshot (*editor, "value-box-typed-into");
         type ({ c.ending });
-        TestSupport::pumpMessages (100);
+        TestSupport::pumpUntil ([&] { return look.valueBox == nullptr || ! look.valueBox->isBeingEdited(); });
+        EXPECT_FALSE (look.valueBox != nullptr && look.valueBox->isBeingEdited());
         EXPECT_FLOAT_EQ (parameter (kv_q735_eq1gain_sldr), c.expected);
 
         // Once the edit has ended the boxes go as Shift and the label setting say.
         TestSupport::pointerTo ({ 1900, 1500 });
-        TestSupport::pumpMessages (700);
+        TestSupport::pumpUntil ([&] { return ! panel.mixLook.valueBoxShown && ! look.valueBoxShown; });
         EXPECT_FALSE (panel.mixLook.valueBoxShown);
         EXPECT_FALSE (look.valueBoxShown);
 
