@@ -5,13 +5,9 @@
 // handler ends the process at the first error the server reports.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivstmessage.h>
 
+#include "tests/host/DirectHost.h"
 #include "tests/host/HostSupport.h"
 #include "tests/unit/WindowSupport.h"
 
@@ -20,7 +16,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <set>
@@ -221,16 +216,6 @@ namespace
         std::vector<Timer> timers;
     };
 
-    // The module's shared object inside the built bundle.
-    juce::File moduleFile()
-    {
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (HostSupport::bundlePath).getChildFile ("Contents"),
-                                                                true, "*.so", juce::File::findFiles))
-            return entry.getFile();
-
-        return {};
-    }
-
     // What the host reads back of the window: the screen's pixels over it,
     // children included.
     juce::Image grabWindow (::Display* display, ::Window window)
@@ -272,13 +257,6 @@ namespace
 
         return (int) colours.size();
     }
-
-    template <typename Interface>
-    Interface* queryInterface (FUnknown* object)
-    {
-        void* result = nullptr;
-        return object != nullptr && object->queryInterface (Interface::iid, &result) == kResultOk ? static_cast<Interface*> (result) : nullptr;
-    }
 }
 
 TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
@@ -309,51 +287,15 @@ TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
     XMapWindow (display, parent);
     XSync (display, False);
 
-    const auto file = moduleFile();
-    ASSERT_TRUE (file.existsAsFile()) << HostSupport::bundlePath;
-    auto* module = dlopen (file.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (module, nullptr) << dlerror();
-
-    auto moduleEntry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
-    auto moduleExit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit"));
-    auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (module, "GetPluginFactory"));
-    ASSERT_TRUE (moduleEntry != nullptr && moduleExit != nullptr && getFactory != nullptr);
-    ASSERT_TRUE (moduleEntry (module));
-
-    auto* factory = getFactory();
-    ASSERT_NE (factory, nullptr);
-
-    Vst::IComponent* component = nullptr;
-
-    for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
-    {
-        PClassInfo info {};
-
-        if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-            factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
-    }
-
-    ASSERT_NE (component, nullptr);
-    ASSERT_EQ (component->initialize (nullptr), kResultOk);
-
-    TUID controllerClass {};
-    ASSERT_EQ (component->getControllerClassId (controllerClass), kResultOk);
-    Vst::IEditController* controller = nullptr;
-    ASSERT_EQ (factory->createInstance (controllerClass, Vst::IEditController::iid, reinterpret_cast<void**> (&controller)), kResultOk);
-    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
-
-    auto* componentPoint = queryInterface<Vst::IConnectionPoint> (component);
-    auto* controllerPoint = queryInterface<Vst::IConnectionPoint> (controller);
-    ASSERT_TRUE (componentPoint != nullptr && controllerPoint != nullptr);
-    componentPoint->connect (controllerPoint);
-    controllerPoint->connect (componentPoint);
+    auto host = std::make_unique<DirectHost::Instance>();
+    ASSERT_TRUE (host->ready) << HostSupport::bundlePath;
 
     // From here on an X error ends the process, as in a host that installs no handler.
     XSetErrorHandler (nullptr);
     XSetIOErrorHandler (nullptr);
 
     Frame frame (display, parent);
-    auto* view = controller->createView (Vst::ViewType::kEditor);
+    auto* view = host->controller->createView (Vst::ViewType::kEditor);
     ASSERT_NE (view, nullptr);
     ASSERT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
     view->setFrame (&frame);
@@ -389,18 +331,7 @@ TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
     view->removed();
     view->setFrame (nullptr);
     view->release();
-
-    componentPoint->disconnect (controllerPoint);
-    controllerPoint->disconnect (componentPoint);
-    componentPoint->release();
-    controllerPoint->release();
-    controller->terminate();
-    component->terminate();
-    controller->release();
-    component->release();
-    factory->release();
-    moduleExit();
-    dlclose (module);
+    host.reset();
 
     XDestroyWindow (display, parent);
     XCloseDisplay (display);

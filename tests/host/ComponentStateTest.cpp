@@ -7,19 +7,14 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/base/ibstream.h>
-#include <pluginterfaces/base/ipluginbase.h>
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivstmessage.h>
 
+#include "tests/host/DirectHost.h"
 #include "tests/host/HostSupport.h"
 #include "tests/unit/WindowSupport.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -28,11 +23,7 @@
 namespace
 {
     using namespace Steinberg;
-
-    bool sameInterface (const TUID a, const FUID& b)
-    {
-        return FUnknownPrivate::iidEqual (a, b.toTUID());
-    }
+    using DirectHost::sameInterface;
 
     // A stream over memory, as hosts hand the plug-in its saved state.
     class MemoryStream final : public IBStream, public ISizeableStream
@@ -170,96 +161,12 @@ namespace
         std::atomic<uint32> references { 1 };
     };
 
-    // The module's library, entered as the SDK asks of hosts on Linux. It is
-    // never closed: the framework's own hosting may share it.
-    IPluginFactory* moduleFactory()
-    {
-        static IPluginFactory* factory = []() -> IPluginFactory*
-        {
-            const auto libraries = juce::File (HostSupport::bundlePath).getChildFile ("Contents")
-                                       .findChildFiles (juce::File::findFiles, true, "*.so");
-
-            if (libraries.size() != 1)
-                return nullptr;
-
-            auto* library = dlopen (libraries[0].getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-            auto* entry = library != nullptr ? reinterpret_cast<bool (*) (void*)> (dlsym (library, "ModuleEntry")) : nullptr;
-            auto* getFactory = library != nullptr ? reinterpret_cast<IPluginFactory* (PLUGIN_API*)()> (dlsym (library, "GetPluginFactory")) : nullptr;
-
-            if (entry == nullptr || getFactory == nullptr || ! entry (library))
-                return nullptr;
-
-            return getFactory();
-        }();
-
-        return factory;
-    }
-
-    // One instance as a host builds it: component and controller from the
-    // factory, initialised, connected both ways, with the host's handler.
-    class RawInstance
+    // One instance as a host builds it, with the host's handler, and what its
+    // controller shows.
+    class RawInstance : public DirectHost::Instance
     {
     public:
-        explicit RawInstance (RecordingHandler& handler)
-        {
-            auto* factory = moduleFactory();
-
-            if (factory == nullptr)
-                return;
-
-            for (int32 i = 0; i < factory->countClasses(); ++i)
-            {
-                PClassInfo info {};
-
-                if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                    factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
-            }
-
-            TUID controllerClass {};
-
-            if (component == nullptr || component->initialize (nullptr) != kResultOk
-                 || component->getControllerClassId (controllerClass) != kResultOk
-                 || factory->createInstance (controllerClass, Vst::IEditController::iid, reinterpret_cast<void**> (&controller)) != kResultOk
-                 || controller->initialize (nullptr) != kResultOk)
-                return;
-
-            component->queryInterface (Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentPoint));
-            controller->queryInterface (Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&controllerPoint));
-
-            if (componentPoint == nullptr || controllerPoint == nullptr)
-                return;
-
-            componentPoint->connect (controllerPoint);
-            controllerPoint->connect (componentPoint);
-            controller->setComponentHandler (&handler);
-            ready = true;
-        }
-
-        ~RawInstance()
-        {
-            if (componentPoint != nullptr && controllerPoint != nullptr)
-            {
-                componentPoint->disconnect (controllerPoint);
-                controllerPoint->disconnect (componentPoint);
-            }
-
-            for (auto* point : { componentPoint, controllerPoint })
-                if (point != nullptr)
-                    point->release();
-
-            if (controller != nullptr)
-            {
-                controller->setComponentHandler (nullptr);
-                controller->terminate();
-                controller->release();
-            }
-
-            if (component != nullptr)
-            {
-                component->terminate();
-                component->release();
-            }
-        }
+        explicit RawInstance (RecordingHandler& handler) : DirectHost::Instance (&handler) {}
 
         // Every parameter's value as the controller shows it, by id.
         std::map<Vst::ParamID, double> controllerValues() const
@@ -296,16 +203,6 @@ namespace
 
             return Vst::kNoParamId;
         }
-
-        bool ready = false;
-        Vst::IComponent* component = nullptr;
-        Vst::IEditController* controller = nullptr;
-
-    private:
-        Vst::IConnectionPoint* componentPoint = nullptr;
-        Vst::IConnectionPoint* controllerPoint = nullptr;
-
-        JUCE_DECLARE_NON_COPYABLE (RawInstance)
     };
 
     // Values a user sets in a host's parameter view, away from the defaults.
@@ -447,7 +344,7 @@ TEST (HostRestoringTheComponentAlone, AStateRestoredOffTheHostThreadReachesTheCo
     EXPECT_EQ (handler.edits.load(), 0);
 
     editor.reset();
-    TestSupport::pumpMessages (100);
+    TestSupport::handlePendingMessages();
 }
 
 // A new instance starts from the "Default" preset of the preset folder, which

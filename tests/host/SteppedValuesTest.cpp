@@ -96,7 +96,7 @@ TEST (HostSteppedValues, AValueBetweenStepsReadsBackAsTheStepInUse)
     for (auto& c : cases)
         HostSupport::findParameter (instance, c.name)->setValue (1.0f - c.hostValue);
 
-    TestSupport::pumpMessages (200);
+    TestSupport::handlePendingMessages();
     instance.setStateInformation (saved.getData(), (int) saved.getSize());
 
     auto restored = HostSupport::loadPlugin();

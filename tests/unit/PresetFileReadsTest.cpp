@@ -90,27 +90,6 @@ namespace
         return ::testing::AssertionSuccess();
     }
 
-    // A key held through the X server until the end of the scope, however the test ends.
-    class HeldKey
-    {
-    public:
-        explicit HeldKey (KeySym k) : key (k)   { send (true); }
-        ~HeldKey()                              { send (false); }
-
-    private:
-        void send (bool down)
-        {
-            if (auto* display = XOpenDisplay (nullptr))
-            {
-                XTestFakeKeyEvent (display, XKeysymToKeycode (display, key), down ? True : False, CurrentTime);
-                XFlush (display);
-                XCloseDisplay (display);
-            }
-        }
-
-        const KeySym key;
-    };
-
     class PresetFileReads : public EditorFixture
     {
     protected:
@@ -124,7 +103,7 @@ namespace
         void letTheLabelTimerTickTwice (PluginGUI& panel)
         {
             {
-                HeldKey shift (XK_Shift_L);
+                const TestSupport::HeldKey shift (XK_Shift_L);
                 ASSERT_TRUE (TestSupport::pumpUntil ([&] { return panel.mixLook.valueBoxShown; }));
             }
 

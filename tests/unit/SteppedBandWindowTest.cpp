@@ -72,9 +72,7 @@ namespace
             ASSERT_TRUE (TestSupport::pumpUntil ([&] { return ticks.count >= 3; }));
             ticks.stopTimer();
 
-            auto delivered = std::make_shared<bool> (false);
-            juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-            ASSERT_TRUE (TestSupport::pumpUntil ([delivered] { return *delivered; }));
+            ASSERT_TRUE (TestSupport::handlePendingMessages());
         }
 
         static void typeText (const char* text)
