@@ -11,7 +11,6 @@
 #include "tests/host/HostSupport.h"
 #include "tests/unit/WindowSupport.h"
 
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <csignal>
@@ -227,23 +226,8 @@ namespace
 
         int x = 0, y = 0;
         ::Window child;
-        const auto root = DefaultRootWindow (display);
-        XTranslateCoordinates (display, window, root, 0, 0, &x, &y, &child);
-
-        auto* picture = XGetImage (display, root, x, y, (unsigned int) attributes.width, (unsigned int) attributes.height,
-                                   AllPlanes, ZPixmap);
-
-        if (picture == nullptr)
-            return {};
-
-        juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false);
-
-        for (int py = 0; py < attributes.height; ++py)
-            for (int px = 0; px < attributes.width; ++px)
-                image.setPixelAt (px, py, juce::Colour ((juce::uint32) (0xff000000 | XGetPixel (picture, px, py))));
-
-        XDestroyImage (picture);
-        return image;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        return TestSupport::screenPicture (display, { x, y, attributes.width, attributes.height });
     }
 
     // A drawn panel has its picture's many colours; an empty or black window has a few.
@@ -316,13 +300,7 @@ TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
     }, [&] { frame.serve(); }, 30000);
 
     if (picture.isValid())
-    {
-        const auto screenshot = juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots/host-bare-x-server.png");
-        screenshot.getParentDirectory().createDirectory();
-        screenshot.deleteFile();
-        juce::FileOutputStream stream (screenshot);
-        juce::PNGImageFormat().writeImageToStream (picture, stream);
-    }
+        TestSupport::saveScreenshot (picture, "host-bare-x-server");
 
     EXPECT_TRUE (drawn) << "the window shows " << (picture.isValid() ? distinctColours (picture) : 0) << " colours";
     EXPECT_EQ (picture.getWidth(), 240);

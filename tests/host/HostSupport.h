@@ -4,14 +4,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cstring>
+#include "tests/unit/OwnProcessSupport.h"
+
+#include <cerrno>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 namespace HostSupport
 {
@@ -62,37 +61,12 @@ namespace HostSupport
     // process's wait status, or -1 when it could not be started.
     inline int runInOwnProcess (const std::string& testFilter, const std::map<std::string, const char*>& changes)
     {
-        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
-        auto filter = "--gtest_filter=" + testFilter;
-        char* arguments[] = { const_cast<char*> (self.c_str()), filter.data(), nullptr };
+        auto withOwnDocuments = changes;
+        withOwnDocuments.emplace ("VELMORA_DOCUMENTS_DIR", nullptr);
 
-        auto removed = changes;
-        removed.emplace ("VELMORA_DOCUMENTS_DIR", nullptr);
+        const auto child = TestSupport::startTestsInOwnProcess (testFilter, withOwnDocuments);
 
-        std::vector<std::string> added;
-
-        for (auto& [name, value] : removed)
-            if (value != nullptr)
-                added.push_back (name + "=" + value);
-
-        std::vector<char*> environment;
-
-        for (auto** variable = environ; *variable != nullptr; ++variable)
-        {
-            const auto* equals = std::strchr (*variable, '=');
-
-            if (equals == nullptr || removed.count (std::string (*variable, (size_t) (equals - *variable))) == 0)
-                environment.push_back (*variable);
-        }
-
-        for (auto& variable : added)
-            environment.push_back (variable.data());
-
-        environment.push_back (nullptr);
-
-        pid_t child = 0;
-
-        if (posix_spawn (&child, self.c_str(), nullptr, nullptr, arguments, environment.data()) != 0)
+        if (child < 0)
             return -1;
 
         int status = 0;
@@ -104,4 +78,3 @@ namespace HostSupport
         return status;
     }
 }
-

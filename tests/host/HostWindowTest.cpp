@@ -6,7 +6,6 @@
 #include "tests/host/HostSupport.h"
 #include "tests/unit/WindowSupport.h"
 
-#include <X11/Xutil.h>
 
 #include <atomic>
 #include <cmath>
@@ -17,27 +16,13 @@ namespace
     using HostSupport::findParameter;
     using HostSupport::loadPlugin;
 
-    // What the display shows in an area of the screen, read back from the X server.
+    // What the display shows in an area of the screen; black where the server
+    // cannot say.
     juce::Image grabScreen (juce::Rectangle<int> area)
     {
-        juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-        auto* display = XOpenDisplay (nullptr);
-
-        if (display == nullptr)
-            return picture;
-
-        if (auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                                     (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
-        {
-            for (int y = 0; y < area.getHeight(); ++y)
-                for (int x = 0; x < area.getWidth(); ++x)
-                    picture.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | XGetPixel (image, x, y))));
-
-            XDestroyImage (image);
-        }
-
-        XCloseDisplay (display);
-        return picture;
+        juce::Image picture;
+        TestSupport::withServer ([&] (Display* display) { picture = TestSupport::screenPicture (display, area); });
+        return picture.isValid() ? picture : juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
     }
 
     bool samePicture (const juce::Image& a, const juce::Image& b)
@@ -54,17 +39,6 @@ namespace
     bool drawnOver (const juce::Image& picture)
     {
         return ! samePicture (picture, juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), true));
-    }
-
-    void saveScreenshot (const juce::Image& picture, const juce::String& name)
-    {
-        const auto file = juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots").getChildFile (name + ".png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-
-        if (stream.openedOk())
-            juce::PNGImageFormat().writeImageToStream (picture, stream);
     }
 
     void processLoudBlocks (juce::AudioPluginInstance& instance, int count)
@@ -193,7 +167,7 @@ TEST (HostWindows, ClosingOneWindowLeavesTheOtherWorking)
     processLoudBlocks (*staying.instance, 20);
     const auto meterMoved = TestSupport::pumpUntil ([&] { return ! samePicture (grabScreen (meterArea), silent); });
 
-    saveScreenshot (grabScreen (stayingEditor->getScreenBounds()), "host-second-window");
+    TestSupport::saveScreenshot (grabScreen (stayingEditor->getScreenBounds()), "host-second-window");
     EXPECT_TRUE (meterMoved) << "the meter of the window left open no longer repaints";
 
     // A real click on its polarity switch, at (28, 667, 22, 19), changes the

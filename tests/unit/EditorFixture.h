@@ -9,27 +9,6 @@
 
 namespace TestSupport
 {
-    // Where a screenshot of the given name goes: screenshots/<name>.png in the build folder.
-    inline juce::File screenshotFile (const juce::String& name)
-    {
-        return juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots").getChildFile (name + ".png");
-    }
-
-    // Writes the image to screenshots/<name>.png in the build folder; false if
-    // the folder, the file or the picture could not be written.
-    inline bool saveScreenshot (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = screenshotFile (name);
-
-        if (! file.getParentDirectory().createDirectory())
-            return false;
-
-        file.deleteFile();
-
-        juce::FileOutputStream stream (file);
-        return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
-
     // The component's direct children of the given type.
     template <typename Type>
     juce::Array<Type*> childrenOfType (juce::Component& parent)

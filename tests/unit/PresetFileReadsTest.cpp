@@ -3,20 +3,17 @@
 // window's twice-a-second look at the "Default" preset reads the file only
 // when it has changed.
 #include "EditorFixture.h"
+#include "OwnProcessSupport.h"
 #include "PresetFileSupport.h"
 #include "editor/PresetManagerGui.h"
 
 #include <X11/keysym.h>
 
 #include <csignal>
-#include <cstring>
 #include <fstream>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -43,23 +40,11 @@ namespace
     ::testing::AssertionResult passesInWatchedProcess()
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
-        auto filter = std::string ("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-        char* arguments[] = { const_cast<char*> (self.c_str()), filter.data(), nullptr };
+        const auto child = TestSupport::startTestsInOwnProcess (std::string (test->test_suite_name()) + "." + test->name(),
+                                                                { { watchedVariable, "1" } });
 
-        std::vector<char*> environment;
-
-        for (auto** variable = environ; *variable != nullptr; ++variable)
-            environment.push_back (*variable);
-
-        std::string watched = std::string (watchedVariable) + "=1";
-        environment.push_back (watched.data());
-        environment.push_back (nullptr);
-
-        pid_t child = 0;
-
-        if (posix_spawn (&child, self.c_str(), nullptr, nullptr, arguments, environment.data()) != 0)
-            return ::testing::AssertionFailure() << "could not start " << self;
+        if (child < 0)
+            return ::testing::AssertionFailure() << "could not start this test program again";
 
         constexpr double limitMs = 180000.0;
         constexpr long memoryLimit = 2L << 30;

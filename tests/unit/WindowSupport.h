@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -135,14 +136,17 @@ namespace TestSupport
         }
     }
 
+    // Presses or releases a key on the connection (a key the keyboard lacks: nothing).
+    inline void fakeKey (Display* display, KeySym key, bool down)
+    {
+        if (const auto code = XKeysymToKeycode (display, key); code != 0)
+            XTestFakeKeyEvent (display, code, down ? True : False, CurrentTime);
+    }
+
     // Presses or releases a key through the X server.
     inline void sendKey (KeySym key, bool down)
     {
-        withServer ([key, down] (Display* display)
-        {
-            if (const auto code = XKeysymToKeycode (display, key); code != 0)
-                XTestFakeKeyEvent (display, code, down ? True : False, CurrentTime);
-        });
+        withServer ([key, down] (Display* display) { fakeKey (display, key, down); });
     }
 
     // Lets go of every modifier key (Shift, Ctrl, Alt, Super and Meta, both
@@ -157,8 +161,7 @@ namespace TestSupport
                                          XK_Super_L, XK_Super_R, XK_Meta_L, XK_Meta_R, XK_ISO_Level3_Shift };
 
             for (auto key : modifiers)
-                if (const auto code = XKeysymToKeycode (display, key); code != 0)
-                    XTestFakeKeyEvent (display, code, False, CurrentTime);
+                fakeKey (display, key, false);
 
             for (unsigned int button = 1; button <= 3; ++button)
                 XTestFakeButtonEvent (display, button, False, CurrentTime);
@@ -200,11 +203,8 @@ namespace TestSupport
     {
         withServer ([key] (Display* display)
         {
-            if (const auto code = XKeysymToKeycode (display, key); code != 0)
-            {
-                XTestFakeKeyEvent (display, code, True, CurrentTime);
-                XTestFakeKeyEvent (display, code, False, CurrentTime);
-            }
+            fakeKey (display, key, true);
+            fakeKey (display, key, false);
         });
 
         pumpMessages (30);
@@ -352,6 +352,47 @@ namespace TestSupport
         });
 
         return shown;
+    }
+
+    // What the screen shows in an area, read back from the X server over the
+    // connection; an invalid image when the server cannot give it.
+    inline juce::Image screenPicture (Display* display, juce::Rectangle<int> area)
+    {
+        auto* image = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                 (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return {};
+
+        juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                picture.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | XGetPixel (image, x, y))));
+
+        XDestroyImage (image);
+        return picture;
+    }
+
+    // Where a screenshot of the given name goes: screenshots/<name>.png in the build folder.
+    inline juce::File screenshotFile (const juce::String& name)
+    {
+        return juce::File (VELMORA_BINARY_DIR).getChildFile ("screenshots").getChildFile (name + ".png");
+    }
+
+    // Writes the image to screenshots/<name>.png in the build folder; false if
+    // the folder, the file or the picture could not be written.
+    inline bool saveScreenshot (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = screenshotFile (name);
+
+        if (! file.getParentDirectory().createDirectory())
+            return false;
+
+        file.deleteFile();
+
+        juce::FileOutputStream stream (file);
+        return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
     }
 
     // Gives a window the X input focus, as a window manager does when the
