@@ -198,7 +198,7 @@ TEST_F (KeyboardFocus, AValueBoxBeingEditedGetsTheKeysUntilTheEditEnds)
         else
             TestSupport::clickAt (e.getScreenPosition() + juce::Point<int> (230, 300));
 
-        const auto value = [this] { return processor->parameterTree.getRawParameterValue (kv_q735_outgain_btn)->load(); };
+        const auto value = [this] { return parameter (kv_q735_outgain_btn); };
         TestSupport::pumpUntil ([&] { return ! (look.valueBox != nullptr && look.valueBox->isBeingEdited()) && std::abs (value() - c.value) <= 0.01f; });
         EXPECT_FALSE (look.valueBox != nullptr && look.valueBox->isBeingEdited());
         EXPECT_NEAR (value(), c.value, 0.01f);

@@ -39,11 +39,6 @@ namespace
             return panel;
         }
 
-        float parameter (const juce::String& id)
-        {
-            return processor->parameterTree.getRawParameterValue (id)->load();
-        }
-
         // One tick of the panel, run by hand, and the changes it posted.
         void tick (PluginGUI& panel)
         {

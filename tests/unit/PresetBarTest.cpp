@@ -58,7 +58,7 @@ namespace
 
         float gain() const
         {
-            return processor->parameterTree.getRawParameterValue (kv_q735_eq1gain_sldr)->load();
+            return parameter (kv_q735_eq1gain_sldr);
         }
 
         // The bar as the panel shows it, over a state that last loaded the stored preset.

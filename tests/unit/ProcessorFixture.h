@@ -54,6 +54,12 @@ protected:
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
+    // A parameter's value as the processor holds it, in its own range.
+    float parameter (const juce::String& id) const
+    {
+        return processor->parameterTree.getRawParameterValue (id)->load();
+    }
+
     void process (juce::AudioBuffer<float>& buffer)
     {
         juce::MidiBuffer midi;

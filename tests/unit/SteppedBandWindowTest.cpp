@@ -32,11 +32,6 @@ namespace
     class SteppedBandWindow : public EditorFixture
     {
     protected:
-        float parameter (const juce::String& id)
-        {
-            return processor->parameterTree.getRawParameterValue (id)->load();
-        }
-
         std::map<juce::String, float> parameterValues()
         {
             std::map<juce::String, float> values;

@@ -10,11 +10,6 @@ namespace
     class SteppedFrequency : public EditorFixture
     {
     protected:
-        float parameter (const juce::String& id)
-        {
-            return processor->parameterTree.getRawParameterValue (id)->load();
-        }
-
         // A state blob of the live state with one frequency changed, and the live state kept.
         juce::MemoryBlock stateWith (const juce::String& id, float frequency)
         {

@@ -17,11 +17,6 @@ namespace
             for (auto symbol : symbols)
                 TestSupport::typeKey (symbol);
         }
-
-        float parameter (const juce::String& id)
-        {
-            return processor->parameterTree.getRawParameterValue (id)->load();
-        }
     };
 }
 
