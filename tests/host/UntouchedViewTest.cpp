@@ -137,6 +137,14 @@ namespace
         return host;
     }
 
+    // A plain host with one instance of the plug-in.
+    struct PlainHostCase
+    {
+        RecordingHandler handler;
+        RawInstance instance { handler };
+        Host host = plainHost (instance);
+    };
+
     // Changes Mix, as the host's user does, until the state marks the preset
     // as changed. The plug-in's change watch starts a second after its view
     // is made and looks once a second, so by then the view's own timers have
@@ -144,6 +152,9 @@ namespace
     // nothing; the next one comes once the mark could have shown.
     bool waitForTheChangeWatch (Host& host)
     {
+        // The first change comes once the watch may run.
+        TestSupport::stepUntil ([] { return false; }, host.step, 1500);
+
         for (int attempt = 0; attempt < 20; ++attempt)
         {
             host.setValue ("Mix", attempt % 2 == 0 ? 0.25 : 0.75);
@@ -252,16 +263,13 @@ TEST (HostUntouchedView, AViewMadeOnTheHostsThreadAndNeverAttachedChangesNothing
     if (ranInItsOwnProcess())
         return;
 
-    RecordingHandler handler;
-    RawInstance instance (handler);
-    ASSERT_TRUE (instance.ready) << HostSupport::bundlePath;
-
-    auto host = plainHost (instance);
+    PlainHostCase plain;
+    ASSERT_TRUE (plain.instance.ready) << HostSupport::bundlePath;
     IPlugView* view = nullptr;
 
-    expectTheViewToChangeNothing (host,
-                                  [&] { view = instance.controller->createView (Vst::ViewType::kEditor); ASSERT_NE (view, nullptr); },
-                                  [&] { return handler.edits.load(); });
+    expectTheViewToChangeNothing (plain.host,
+                                  [&] { view = plain.instance.controller->createView (Vst::ViewType::kEditor); ASSERT_NE (view, nullptr); },
+                                  [&] { return plain.handler.edits.load(); });
 
     if (view != nullptr)
         view->release();
@@ -328,11 +336,10 @@ TEST (HostUntouchedView, ValuesSentAgainMarkNoPresetAsChangedAndAChangeDoes)
     if (ranInItsOwnProcess())
         return;
 
-    RecordingHandler handler;
-    RawInstance instance (handler);
-    ASSERT_TRUE (instance.ready) << HostSupport::bundlePath;
-
-    auto host = plainHost (instance);
+    PlainHostCase plain;
+    ASSERT_TRUE (plain.instance.ready) << HostSupport::bundlePath;
+    auto& instance = plain.instance;
+    auto& host = plain.host;
     auto* view = instance.controller->createView (Vst::ViewType::kEditor);
     ASSERT_NE (view, nullptr);
 
@@ -362,6 +369,6 @@ TEST (HostUntouchedView, ValuesSentAgainMarkNoPresetAsChangedAndAChangeDoes)
     EXPECT_TRUE (TestSupport::stepUntil ([&host] { return showsRedDot (host.state().get()); }, host.step, 10000))
         << "a change did not mark the preset as changed";
 
-    EXPECT_EQ (handler.edits.load(), 0);
+    EXPECT_EQ (plain.handler.edits.load(), 0);
     view->release();
 }
