@@ -529,7 +529,9 @@ bool PluginGUI::handleBandButton (juce::Button* button)
 
         if (button == &band->stepButton)
         {
-            band->gainKnob.intervalOverride = isStepOn (*band) ? 0.5f : 0.01f;
+            // The button's own state: a click reaches the panel before the
+            // attachment has passed it on to the parameter.
+            band->gainKnob.intervalOverride = isDown (band->stepButton) ? 0.5f : 0.01f;
             band->gainKnob.updateText();
 
             if (band->stepButton.isBeingPressedByUser())

@@ -177,12 +177,14 @@ TEST_F (PanelBehaviour, StepSwitchedOnInTheWindowTakesTheNearestStepAndFromElsew
         EXPECT_FLOAT_EQ (parameter (stepId), 1.0f);
         EXPECT_TRUE (slider.isVisible());
         EXPECT_FLOAT_EQ (parameter (freqId), c.nominal);
+        EXPECT_FLOAT_EQ (c.band->gainKnob.intervalOverride, 0.5f);
 
         // Switched off again, it leaves the frequency where it is.
         TestSupport::click (c.band->stepButton);
         EXPECT_FLOAT_EQ (parameter (stepId), 0.0f);
         EXPECT_FALSE (slider.isVisible());
         EXPECT_FLOAT_EQ (parameter (freqId), c.nominal);
+        EXPECT_FLOAT_EQ (c.band->gainKnob.intervalOverride, 0.01f);
     }
 }
 
