@@ -97,9 +97,6 @@ bool PluginProcessor::changesApplyAtOnce() const noexcept
 
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (presetTimerActive.load())
-        presetModified.store (1);
-
     const auto target = findTarget (parameterID);
 
     if (target < 0)
@@ -127,11 +124,20 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     if (! std::isfinite (newValue))
         newValue = replacementForNonFinite (parameterID, mirrors[target]);
 
-    if (target == bypass)
-        m.bypassDispatch.store (newValue);
+    // Only a value that differs from the one the setting had marks the preset
+    // as changed: hosts send values again that the plug-in already has, and
+    // the framework's tree passes the first of them on for every parameter;
+    // preparation re-applies them all. A preset load holds the copy of the
+    // bypass that processing reads, so the other copy keeps the last value.
+    auto* mirror = mirrors[target];
+    auto* last = target == bypass ? &m.bypassDispatch : mirror;
+    const auto changed = last != nullptr && last->exchange (newValue) != newValue;
 
-    if (auto* mirror = mirrors[target])
+    if (mirror != nullptr && mirror != last)
         mirror->store (newValue);
+
+    if (changed && presetTimerActive.load())
+        presetModified.store (1);
 
     if (changesApplyAtOnce())
         applyParameter (target);

@@ -166,3 +166,30 @@ void MToggleButton::paint (juce::Graphics& g)
 {
     juce::ToggleButton::paint (g);
 }
+
+void MToggleButton::mouseDown (const juce::MouseEvent& e)
+{
+    asUserPress ([&] { juce::ToggleButton::mouseDown (e); });
+}
+
+void MToggleButton::mouseUp (const juce::MouseEvent& e)
+{
+    asUserPress ([&] { juce::ToggleButton::mouseUp (e); });
+}
+
+void MToggleButton::handleCommandMessage (int commandId)
+{
+    asUserPress ([&] { juce::ToggleButton::handleCommandMessage (commandId); });
+}
+
+void MToggleButton::asUserPress (const std::function<void()>& press)
+{
+    // What the press sets off may delete the button.
+    const juce::Component::SafePointer<MToggleButton> button (this);
+    const auto wasPressed = pressedByUser;
+    pressedByUser = true;
+    press();
+
+    if (button != nullptr)
+        pressedByUser = wasPressed;
+}

@@ -69,9 +69,23 @@ public:
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
 
+    // Whether the user is pressing the button right now: with the pointer, or
+    // with a key or an accessibility client (which click it through the
+    // framework's triggerClick). A change of its state from anywhere else,
+    // such as an attachment following its parameter, is not the user's.
+    bool isBeingPressedByUser() const noexcept   { return pressedByUser; }
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void handleCommandMessage (int commandId) override;
+
     // The one rectangle, in fractions of the width and height, that takes clicks.
     juce::Rectangle<float> hitArea { 0.0f, 0.0f, 1.0f, 1.0f };
 
 private:
+    void asUserPress (const std::function<void()>& press);
+
+    bool pressedByUser = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MToggleButton)
 };

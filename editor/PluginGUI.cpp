@@ -170,6 +170,11 @@ void PluginGUI::attachControls()
     attachButton (kv_q735_mhbstp_btn, hmb.stepButton);
     attachButton (kv_q735_hbstp_btn, hb.stepButton);
 
+    lb.stepSwitch = tree.getRawParameterValue (kv_q735_lbstp_btn);
+    lmb.stepSwitch = tree.getRawParameterValue (kv_q735_lmbstp_btn);
+    hmb.stepSwitch = tree.getRawParameterValue (kv_q735_mhbstp_btn);
+    hb.stepSwitch = tree.getRawParameterValue (kv_q735_hbstp_btn);
+
     for (auto* band : bandsFromLow())
         attachSlider (band->freqKnob.getName(), band->freqKnob);
 
@@ -262,10 +267,11 @@ void PluginGUI::configureBand (Band& band, std::initializer_list<MSlider*> knobs
     setupButton (band.stepButton, stepLook);
     syncSteppedFrequency (band);
 
-    // The stepped slider shows from the start exactly while the band's Step is
-    // on: the state timer's snap to a step is for Step switched on in the open
-    // window only, and with Step off the knob takes the pointer at once.
-    band.stepFreqSlider.setVisible (isDown (band.stepButton));
+    // The stepped slider shows from the start exactly while the band's Step
+    // is on, read from the parameter: the step button's attachment shows the
+    // value only once the messages run when the editor is made off the
+    // message thread, as a host's first view is.
+    band.stepFreqSlider.setVisible (isStepOn (band));
 
     // The tremor knob's artwork sits below the LB band's; it is set up here so
     // the LB band-type buttons come after it.
@@ -429,8 +435,37 @@ void PluginGUI::syncSteppedFrequencies()
 void PluginGUI::syncSteppedFrequency (Band& band)
 {
     // Silently: the stepped slider follows the frequency and never moves it.
-    // Only a turn of the slider itself, or Step switched on, takes a step.
+    // Only a turn of the slider itself, or Step switched on in this window,
+    // takes a step.
     band.stepFreqSlider.setValue ((double) nearestStep (band, (int) band.freqKnob.getValue()), juce::dontSendNotification);
+}
+
+bool PluginGUI::isStepOn (const Band& band)
+{
+    return band.stepSwitch != nullptr && band.stepSwitch->load() >= 0.5f;
+}
+
+void PluginGUI::stepSwitchedByUser (Band& band)
+{
+    // The user switched Step in this window: the stepped slider comes or goes
+    // at once, and switched on it takes the frequency to the nearest step.
+    // Step switched anywhere else (the host, a state, a preset) moves no
+    // frequency; the state timer then only shows or hides the slider.
+    const auto stepped = isDown (band.stepButton);
+    syncSteppedFrequency (band);
+    band.stepFreqSlider.setVisible (stepped);
+
+    if (stepped)
+        moveFrequencyToStep (band);
+
+    repaint();
+}
+
+void PluginGUI::moveFrequencyToStep (Band& band)
+{
+    // The knob's attachment carries the step's nominal frequency to the parameter.
+    const auto index = juce::jlimit (0, band.steps.size() - 1, (int) band.stepFreqSlider.getValue());
+    band.freqKnob.setValue ((double) band.steps.getUnchecked (index), juce::sendNotificationAsync);
 }
 
 void PluginGUI::sliderValueChanged (juce::Slider* slider)
@@ -444,11 +479,8 @@ void PluginGUI::sliderValueChanged (juce::Slider* slider)
         if (slider == &band->freqKnob)
             band->stepFreqSlider.setValue ((double) nearestStep (*band, (int) band->freqKnob.getValue()), juce::dontSendNotification);
 
-        if (slider == &band->stepFreqSlider && isDown (band->stepButton))
-        {
-            const auto index = juce::jlimit (0, band->steps.size() - 1, (int) band->stepFreqSlider.getValue());
-            band->freqKnob.setValue ((double) band->steps.getUnchecked (index), juce::sendNotificationAsync);
-        }
+        if (slider == &band->stepFreqSlider && isStepOn (*band))
+            moveFrequencyToStep (*band);
     }
 }
 
@@ -461,7 +493,9 @@ void PluginGUI::buttonClicked (juce::Button* button)
     }
     else if (button == &abSwitchButton)
     {
-        switchComparisonSlot();
+        // Loading the other slot changes parameters: only for the user's press.
+        if (abSwitchButton.isBeingPressedByUser())
+            switchComparisonSlot();
     }
     else if (button == &copyStateButton)
     {
@@ -486,15 +520,23 @@ bool PluginGUI::handleBandButton (juce::Button* button)
         {
             if (button == &band->typeButtons[k])
             {
-                band->typeKnob.setValue ((double) k, juce::sendNotification);
+                if (band->typeButtons[k].isBeingPressedByUser())
+                    band->typeKnob.setValue ((double) k, juce::sendNotification);
+
                 return true;
             }
         }
 
         if (button == &band->stepButton)
         {
+            // The button's own state: a click reaches the panel before the
+            // attachment has passed it on to the parameter.
             band->gainKnob.intervalOverride = isDown (band->stepButton) ? 0.5f : 0.01f;
             band->gainKnob.updateText();
+
+            if (band->stepButton.isBeingPressedByUser())
+                stepSwitchedByUser (*band);
+
             return true;
         }
     }
@@ -641,20 +683,18 @@ void PluginGUI::updateGainDimming (MSlider& knob, LAFs::SliderLAF& look, juce::B
 
 void PluginGUI::updateSteppedFrequency (Band& band)
 {
-    const auto stepped = isDown (band.stepButton);
+    // Follows Step switched from elsewhere: shows or hides the stepped slider,
+    // standing at the step nearest the frequency, and moves no parameter.
+    const auto stepped = isStepOn (band);
 
-    if (stepped && ! band.stepFreqSlider.isVisible())
-    {
+    if (stepped == band.stepFreqSlider.isVisible())
+        return;
+
+    if (stepped)
         syncSteppedFrequency (band);
-        band.stepFreqSlider.setVisible (true);
-        sliderValueChanged (&band.stepFreqSlider);
-        repaint();
-    }
-    else if (! stepped && band.stepFreqSlider.isVisible())
-    {
-        band.stepFreqSlider.setVisible (false);
-        repaint();
-    }
+
+    band.stepFreqSlider.setVisible (stepped);
+    repaint();
 }
 
 void PluginGUI::updateOversamplingButton()

@@ -13,6 +13,7 @@
 #include "../platform/HeldKeys.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 
 class PluginProcessor;
@@ -79,6 +80,10 @@ public:
         MSlider typeKnob;
         MToggleButton stepButton;
         std::array<MToggleButton, 3> typeButtons;
+
+        // The value of the band's Step parameter, which the stepped slider
+        // follows (the step button's attachment may show it only later).
+        std::atomic<float>* stepSwitch = nullptr;
     };
 
     // A section that Ctrl and Alt take out of the processing: three controls
@@ -194,6 +199,9 @@ private:
 
     float nearestStep (const Band&, int frequency) const;
     void syncSteppedFrequency (Band&);
+    static bool isStepOn (const Band&);
+    void stepSwitchedByUser (Band&);
+    void moveFrequencyToStep (Band&);
     void selectMeterMode (juce::Button& clicked);
     void switchComparisonSlot();
     bool handleBandButton (juce::Button*);

@@ -275,23 +275,49 @@ TEST_F (DispatchTest, TheHighPassPositionFollowsTheDefaultPreset)
     EXPECT_EQ (processor->parameterMirror.hpfpos.load(), 0.0f);
 }
 
-TEST_F (DispatchTest, EveryCallMarksThePresetWhileTheTimerRuns)
+TEST_F (DispatchTest, OnlyAChangedValueMarksThePresetWhileTheTimerRuns)
 {
-    processor->parameterChanged ("not a parameter", 1.0f);
-    EXPECT_EQ (processor->presetModified.load(), 0);
+    set (kv_q735_mix_sldr, 30.0f);
+    EXPECT_EQ (processor->presetModified.load(), 0) << "marked with the watch off";
 
     processor->startPresetModifiedTimer();
+    const auto marked = [this] { return processor->presetModified.exchange (0) != 0; };
 
-    for (auto* id : { "not a parameter", "kv_q735_infodump_btn", "kv_q735_txemutype_sldr" })
+    // Every value sent again as a host does (the framework's tree passes the
+    // first of them on), an identifier of no parameter, and preparation
+    // re-applying every value while a preset load holds the bypass on.
+    for (auto* p : processor->getParameters())
+        p->setValueNotifyingHost (p->getValue());
+
+    processor->parameterChanged ("not a parameter", 1.0f);
+    processor->parameterMirror.bypass.store (1.0f);
+    prepare();
+    EXPECT_FALSE (marked());
+    EXPECT_EQ (processor->parameterMirror.bypass.load(), 0.0f) << "the hold was not released";
+
+    // A changed value marks it; the same value again does not.
+    struct Case { const juce::String& id; float value; };
+    const Case cases[] = {
+        { kv_q735_mix_sldr, 31.0f }, { kv_q735_bypass_btn, 1.0f }, { kv_q735_infodump_btn, 1.0f },
+        { kv_q735_eq1freq_sldr, 35.0f }, { kv_q735_lbstp_btn, 0.0f },
+    };
+
+    for (const auto& c : cases)
     {
-        processor->presetModified.store (0);
-        processor->parameterChanged (id, 1.0f);
-        EXPECT_EQ (processor->presetModified.load(), 1) << id;
+        set (c.id, c.value);
+        EXPECT_TRUE (marked()) << c.id;
+        set (c.id, c.value);
+        EXPECT_FALSE (marked()) << c.id;
     }
 
-    processor->presetModified.store (0);
-    prepare();
-    EXPECT_EQ (processor->presetModified.load(), 1);
+    // The high-pass position is the "Default" preset's: a host's value of
+    // its own changes nothing, the settings menu's new position does.
+    set (kv_q735_hpfpos_btn, 0.0f);
+    EXPECT_FALSE (marked());
+    processor->setValueInAllPresets (0, kv_q735_hpfpos_btn, paramTag);
+    processor->parameterChanged (kv_q735_hpfpos_btn, 0.0f);
+    EXPECT_TRUE (marked());
+
     processor->stopPresetModifiedTimer();
 }
 

@@ -141,7 +141,7 @@ TEST_F (PanelBehaviour, SteppedSliderMovesTheFrequencyOnlyWithItsStepSwitchOn)
     }
 }
 
-TEST_F (PanelBehaviour, TurningStepOnSnapsTheFrequencyWithinOneTick)
+TEST_F (PanelBehaviour, StepSwitchedOnInTheWindowTakesTheNearestStepAndFromElsewhereOnlyShowsTheSlider)
 {
     auto& p = openPanel();
 
@@ -151,21 +151,40 @@ TEST_F (PanelBehaviour, TurningStepOnSnapsTheFrequencyWithinOneTick)
     for (auto& c : cases)
     {
         const auto& freqId = c.band->freqKnob.getName();
+        const auto& stepId = stepSwitchId (p, *c.band);
+        const auto& slider = c.band->stepFreqSlider;
         SCOPED_TRACE (freqId);
-        set (stepSwitchId (p, *c.band), 0.0f);
+        set (stepId, 0.0f);
         tick (p);
         set (freqId, c.between);
         tick (p);
         EXPECT_FLOAT_EQ (parameter (freqId), c.between);
+        EXPECT_FALSE (slider.isVisible());
 
-        set (stepSwitchId (p, *c.band), 1.0f);
+        // Switched by the host: the stepped slider follows within a tick, and
+        // the frequency stays between the steps.
+        set (stepId, 1.0f);
         tick (p);
-        EXPECT_FLOAT_EQ (parameter (freqId), c.nominal);
+        EXPECT_TRUE (slider.isVisible());
+        EXPECT_FLOAT_EQ (parameter (freqId), c.between);
 
-        // Turning it off leaves the frequency where it is.
-        set (stepSwitchId (p, *c.band), 0.0f);
+        set (stepId, 0.0f);
         tick (p);
+        EXPECT_FALSE (slider.isVisible());
+
+        // Switched on by the user: at once, to the nearest step.
+        TestSupport::click (c.band->stepButton);
+        EXPECT_FLOAT_EQ (parameter (stepId), 1.0f);
+        EXPECT_TRUE (slider.isVisible());
         EXPECT_FLOAT_EQ (parameter (freqId), c.nominal);
+        EXPECT_FLOAT_EQ (c.band->gainKnob.intervalOverride, 0.5f);
+
+        // Switched off again, it leaves the frequency where it is.
+        TestSupport::click (c.band->stepButton);
+        EXPECT_FLOAT_EQ (parameter (stepId), 0.0f);
+        EXPECT_FALSE (slider.isVisible());
+        EXPECT_FLOAT_EQ (parameter (freqId), c.nominal);
+        EXPECT_FLOAT_EQ (c.band->gainKnob.intervalOverride, 0.01f);
     }
 }
 

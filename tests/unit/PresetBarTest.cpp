@@ -511,6 +511,35 @@ TEST_F (PresetBar, StartsTheProcessorsChangeWatchASecondAfterOpeningAndStopsItOn
     EXPECT_EQ (processor->presetModified.load(), 0);
 }
 
+TEST_F (PresetBar, ValuesSentAgainOrAPresetLoadShowNoRedDotAndAChangeDoes)
+{
+    auto& b = openBar (0);
+    const auto dotShown = [&b] { return LookTest::paint (b).getPixelAt (4, 4) == juce::Colour (0xffff0000); };
+    ASSERT_TRUE (TestSupport::pumpUntil ([this] { return processor->isTimerRunning (0); }));
+    b.storeRedDotState();
+
+    // A host sends every parameter's current value again; the watch ticks.
+    for (auto* p : processor->getParameters())
+        p->setValueNotifyingHost (p->getValue());
+
+    processor->timerCallback (0);
+    EXPECT_EQ (redDot(), 0);
+    EXPECT_FALSE (dotShown());
+
+    // The user loads "b" from the list.
+    b.comboLook.listShown = 1;
+    select (b.presetPaths.indexOf (preset ("b").getFullPathName()) + 1);
+    ASSERT_EQ (gain(), gainOf ("b"));
+    processor->timerCallback (0);
+    EXPECT_EQ (redDot(), 0);
+    EXPECT_FALSE (dotShown());
+
+    set (kv_q735_mix_sldr, 40.0f);
+    processor->timerCallback (0);
+    EXPECT_EQ (redDot(), 1);
+    EXPECT_TRUE (dotShown());
+}
+
 TEST_F (PresetBar, LaysOutItsPartsFromTheWidth)
 {
     auto& b = openBar (0);

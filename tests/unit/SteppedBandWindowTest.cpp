@@ -1,13 +1,16 @@
 // A band's Step switch in a real window, with real pointer and key events:
-// opening the window leaves a frequency between two steps where it is,
+// opening the window leaves a frequency between two steps where it is (also
+// when a host makes the editor on a thread of its own and never shows it),
 // switching Step on in the open window takes it to the nearest step, and a
 // frequency knob's shown value box takes a typed value with Step on or off.
 #include "EditorFixture.h"
 
 #include <X11/keysym.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -70,6 +73,17 @@ namespace
             ASSERT_TRUE (TestSupport::handlePendingMessages());
         }
 
+        // Counts what the processor tells its host of its parameters: a value
+        // the editor sets, or the start of a gesture.
+        struct HostNotices : juce::AudioProcessorListener
+        {
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override  { ++count; }
+            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++count; }
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+            std::atomic<int> count { 0 };
+        };
+
         static void typeText (const char* text)
         {
             for (auto* c = text; *c != 0; ++c)
@@ -121,6 +135,55 @@ TEST_F (SteppedBandWindow, OpeningTheWindowChangesNoParameter)
         }
 
         closeEditor();
+    }
+}
+
+TEST_F (SteppedBandWindow, AnEditorMadeOnAHostThreadAndNeverShownChangesNoParameter)
+{
+    // Step on and a frequency between two steps in every band, two set before
+    // the editor is made and two after.
+    for (size_t i = 0; i < std::size (bandCases); i += 2)
+    {
+        set (bandCases[i].stepId, 1.0f);
+        set (bandCases[i].freqId, bandCases[i].between);
+    }
+
+    // Made as the VST3 wrapper makes a host's first view: on the host's
+    // thread, with the message manager locked, so that the controls take
+    // their parameters only once the messages run.
+    std::atomic<juce::AudioProcessorEditor*> made { nullptr };
+    std::thread host ([&] { const juce::MessageManagerLock lock; made = processor->createEditorIfNeeded(); });
+    const auto ready = TestSupport::pumpUntil ([&] { return made.load() != nullptr; });
+    host.join();
+    ASSERT_TRUE (ready);
+
+    const juce::ScopeGuard closing { [&] { processor->editorBeingDeleted (made); delete made.load(); } };
+    auto* madeEditor = dynamic_cast<PluginEditor*> (made.load());
+    ASSERT_NE (madeEditor, nullptr);
+
+    for (size_t i = 1; i < std::size (bandCases); i += 2)
+    {
+        set (bandCases[i].stepId, 1.0f);
+        set (bandCases[i].freqId, bandCases[i].between);
+    }
+
+    const auto before = parameterValues();
+    HostNotices notices;
+    processor->addListener (&notices);
+    letThePanelRun();
+    processor->removeListener (&notices);
+
+    for (const auto& [id, value] : parameterValues())
+        EXPECT_EQ (value, before.at (id)) << id;
+
+    EXPECT_EQ (notices.count.load(), 0) << "the editor told the host of a change";
+
+    // The stepped sliders lie over the knobs and stand at the nearest steps.
+    for (const auto& c : bandCases)
+    {
+        auto& band = bandOf (madeEditor->panel, c);
+        EXPECT_TRUE (band.stepFreqSlider.isVisible()) << c.name;
+        EXPECT_EQ (band.stepFreqSlider.getValue(), (double) c.nearestIndex) << c.name;
     }
 }
 
