@@ -18,6 +18,7 @@ namespace
 {
     using HostSupport::findParameter;
     using HostSupport::loadPlugin;
+    using TestSupport::samePicture;
 
     // What the display shows in an area of the screen; black where the server
     // cannot say.
@@ -26,16 +27,6 @@ namespace
         juce::Image picture;
         TestSupport::withServer ([&] (Display* display) { picture = TestSupport::screenPicture (display, area); });
         return picture.isValid() ? picture : juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-    }
-
-    bool samePicture (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     // Whether anything but the host window's black shows in the picture.
