@@ -79,18 +79,21 @@ function (velmora_use_patched_vst3_wrapper)
                   "${patched}/juce_audio_plugin_client_VST3.cpp")
 endfunction()
 
-# The X11 window code of juce_gui_basics, patched, for the given target only:
-# other programs that link the module (the host check, which stands for a host
-# built on the stock framework) keep the installed source.
+# The X11 window code of juce_gui_basics (the X11 window system and the window
+# peers), patched, for the given target only: other programs that link the
+# module (the host check, which stands for a host built on the stock
+# framework) keep the installed source.
 function (velmora_use_patched_x11_windowing target)
     set (installed "${JUCE_MODULES_DIR}/juce_gui_basics")
     set (staging "${CMAKE_BINARY_DIR}/framework-patches/staging")
     set (patched "${CMAKE_BINARY_DIR}/framework-patches/juce_gui_basics")
-    set (windowing "native/x11/juce_linux_XWindowSystem.cpp")
+    set (windowing "native/x11/juce_linux_XWindowSystem.cpp" "native/juce_linux_Windowing.cpp")
 
-    if (NOT EXISTS "${installed}/${windowing}")
-        message (FATAL_ERROR "The framework's X11 window code is not at ${installed}")
-    endif()
+    foreach (file IN LISTS windowing)
+        if (NOT EXISTS "${installed}/${file}")
+            message (FATAL_ERROR "The framework's X11 window code is not at ${installed}/${file}")
+        endif()
+    endforeach()
 
     file (REMOVE_RECURSE "${staging}")
     file (MAKE_DIRECTORY "${staging}/juce_gui_basics")
@@ -100,17 +103,30 @@ function (velmora_use_patched_x11_windowing target)
     file (READ "${installed}/juce_gui_basics.cpp" text)
     string (REPLACE "\r\n" "\n" text "${text}")
     string (REPLACE "#include \"" "#include \"${installed}/" text "${text}")
-    string (REPLACE "#include \"${installed}/${windowing}\"" "#include \"${windowing}\"" text "${text}")
+
+    foreach (file IN LISTS windowing)
+        string (FIND "${text}" "#include \"${installed}/${file}\"" position)
+
+        if (position EQUAL -1)
+            message (FATAL_ERROR "juce_gui_basics.cpp no longer includes ${file}")
+        endif()
+
+        string (REPLACE "#include \"${installed}/${file}\"" "#include \"${file}\"" text "${text}")
+    endforeach()
+
     file (WRITE "${staging}/juce_gui_basics/juce_gui_basics.cpp" "${text}")
 
-    file (READ "${installed}/${windowing}" text)
-    string (REPLACE "\r\n" "\n" text "${text}")
-    file (WRITE "${staging}/juce_gui_basics/${windowing}" "${text}")
+    foreach (file IN LISTS windowing)
+        file (READ "${installed}/${file}" text)
+        string (REPLACE "\r\n" "\n" text "${text}")
+        file (WRITE "${staging}/juce_gui_basics/${file}" "${text}")
+        set_property (DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${installed}/${file}")
+    endforeach()
 
     velmora_apply_framework_patches ("${staging}" "${patched}" juce_gui_basics ${ARGN})
 
     set_property (DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                  "${installed}/juce_gui_basics.cpp" "${installed}/${windowing}")
+                  "${installed}/juce_gui_basics.cpp")
 
     get_target_property (sources juce_gui_basics INTERFACE_SOURCES)
     list (FIND sources "${installed}/juce_gui_basics.cpp" position)

@@ -8,21 +8,19 @@
 #include <pluginterfaces/gui/iplugview.h>
 
 #include "tests/host/DirectHost.h"
+#include "tests/host/HostFrame.h"
 #include "tests/host/HostSupport.h"
 #include "tests/unit/WindowSupport.h"
 
 
-#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -108,139 +106,6 @@ namespace
 
         pid_t pid = 0;
     };
-
-    // The host's window frame: it takes the view's size requests and lends
-    // the view its run loop, whose descriptors and timers the host serves on
-    // its own thread, as hosts with a run loop of their own do.
-    class Frame : public IPlugFrame, public Linux::IRunLoop
-    {
-    public:
-        Frame (::Display* d, ::Window w) : display (d), window (w) {}
-
-        tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override
-        {
-            XResizeWindow (display, window, (unsigned int) size->getWidth(), (unsigned int) size->getHeight());
-            XSync (display, False);
-            return view->onSize (size);
-        }
-
-        tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-        {
-            handlers.push_back ({ handler, fd });
-            return kResultTrue;
-        }
-
-        tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
-        {
-            handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.handler == handler; }),
-                            handlers.end());
-            return kResultTrue;
-        }
-
-        tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
-        {
-            timers.push_back ({ handler, (double) milliseconds, juce::Time::getMillisecondCounterHiRes() });
-            return kResultTrue;
-        }
-
-        tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
-        {
-            timers.erase (std::remove_if (timers.begin(), timers.end(), [handler] (auto& t) { return t.handler == handler; }),
-                          timers.end());
-            return kResultTrue;
-        }
-
-        tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
-        {
-            if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
-            {
-                *object = static_cast<Linux::IRunLoop*> (this);
-                return kResultOk;
-            }
-
-            if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-            {
-                *object = static_cast<IPlugFrame*> (this);
-                return kResultOk;
-            }
-
-            *object = nullptr;
-            return kNoInterface;
-        }
-
-        // Lives on the test's stack, longer than the view that holds it.
-        uint32 PLUGIN_API addRef() override    { return 1; }
-        uint32 PLUGIN_API release() override   { return 1; }
-
-        // Calls the handlers whose descriptors have something to read, and the
-        // timers that are due; waits a few milliseconds when none has.
-        void serve()
-        {
-            std::vector<pollfd> waits;
-
-            for (auto& h : handlers)
-                waits.push_back ({ h.fd, POLLIN, 0 });
-
-            poll (waits.data(), (nfds_t) waits.size(), 5);
-
-            // A handler may unregister itself or others while it is called.
-            for (auto& w : waits)
-                if ((w.revents & (POLLIN | POLLHUP | POLLERR)) != 0)
-                    for (auto h : std::vector<Handler> (handlers))
-                        if (h.fd == w.fd)
-                            h.handler->onFDIsSet (h.fd);
-
-            const auto now = juce::Time::getMillisecondCounterHiRes();
-
-            for (auto t : std::vector<Timer> (timers))
-            {
-                if (now - t.last >= t.interval)
-                {
-                    for (auto& registered : timers)
-                        if (registered.handler == t.handler)
-                            registered.last = now;
-
-                    t.handler->onTimer();
-                }
-            }
-        }
-
-    private:
-        struct Handler { Linux::IEventHandler* handler; int fd; };
-        struct Timer { Linux::ITimerHandler* handler; double interval, last; };
-
-        ::Display* display;
-        ::Window window;
-        std::vector<Handler> handlers;
-        std::vector<Timer> timers;
-    };
-
-    // What the host reads back of the window: the screen's pixels over it,
-    // children included.
-    juce::Image grabWindow (::Display* display, ::Window window)
-    {
-        XWindowAttributes attributes;
-
-        if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
-            return {};
-
-        int x = 0, y = 0;
-        ::Window child;
-        XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
-        return TestSupport::screenPicture (display, { x, y, attributes.width, attributes.height });
-    }
-
-    // A drawn panel has its picture's many colours; an empty or black window has a few.
-    int distinctColours (const juce::Image& image)
-    {
-        std::set<juce::uint32> colours;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                colours.insert (image.getPixelAt (x, y).getARGB());
-
-        return (int) colours.size();
-    }
 }
 
 TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
@@ -278,7 +143,7 @@ TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
     XSetErrorHandler (nullptr);
     XSetIOErrorHandler (nullptr);
 
-    Frame frame (display, parent);
+    DirectHost::Frame frame (display, parent);
     auto* view = host->controller->createView (Vst::ViewType::kEditor);
     ASSERT_NE (view, nullptr);
     ASSERT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
@@ -295,14 +160,14 @@ TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
     juce::Image picture;
     const auto drawn = TestSupport::stepUntil ([&]
     {
-        picture = grabWindow (display, parent);
-        return picture.isValid() && distinctColours (picture) > 1000;
+        picture = DirectHost::grabWindow (display, parent);
+        return picture.isValid() && DirectHost::distinctColours (picture) > 1000;
     }, [&] { frame.serve(); }, 30000);
 
     if (picture.isValid())
         TestSupport::saveScreenshot (picture, "host-bare-x-server");
 
-    EXPECT_TRUE (drawn) << "the window shows " << (picture.isValid() ? distinctColours (picture) : 0) << " colours";
+    EXPECT_TRUE (drawn) << "the window shows " << (picture.isValid() ? DirectHost::distinctColours (picture) : 0) << " colours";
     EXPECT_EQ (picture.getWidth(), 240);
     EXPECT_EQ (picture.getHeight(), 689);
 

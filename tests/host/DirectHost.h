@@ -62,6 +62,22 @@ namespace DirectHost
         return factory;
     }
 
+    // The id of the controller's parameter with the title, as a host finds it
+    // for its parameter view; kNoParamId when there is none.
+    inline Vst::ParamID parameterId (Vst::IEditController& controller, const juce::String& title)
+    {
+        for (int32 i = 0; i < controller.getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+
+            if (controller.getParameterInfo (i, info) == kResultOk
+                 && juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title))) == title)
+                return info.id;
+        }
+
+        return Vst::kNoParamId;
+    }
+
     // One instance as a host builds it: component and controller from the
     // factory, initialised, connected both ways, with the host's handler if
     // it gives one.

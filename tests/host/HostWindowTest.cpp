@@ -1,5 +1,6 @@
 // The plug-in's window in the framework's VST3 host: opened, resized and
-// closed while audio runs, and two windows open at once.
+// closed while audio runs, and two windows open at once, each taking the
+// pointer where it lies.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -7,14 +8,17 @@
 #include "tests/unit/WindowSupport.h"
 
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 namespace
 {
     using HostSupport::findParameter;
     using HostSupport::loadPlugin;
+    using TestSupport::samePicture;
 
     // What the display shows in an area of the screen; black where the server
     // cannot say.
@@ -25,20 +29,63 @@ namespace
         return picture.isValid() ? picture : juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
     }
 
-    bool samePicture (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
-
     // Whether anything but the host window's black shows in the picture.
     bool drawnOver (const juce::Image& picture)
     {
         return ! samePicture (picture, juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), true));
+    }
+
+    // Where things lie in the panel at its first size: the centre of the "Mix"
+    // knob, the LB frequency knob (its value box fades in under it), and a spot
+    // of the panel with nothing on it.
+    const juce::Point<int> mixKnobCentre { 221, 51 }, emptySpot { 230, 150 };
+    const juce::Rectangle<int> lowBandKnob { 75, 430, 88, 109 };
+
+    // Whether the value box shows under the LB knob, in a picture of the knob's
+    // area: most of the box's inside differs from the picture without it.
+    bool showsValueBox (const juce::Image& knob, const juce::Image& withoutBox)
+    {
+        const juce::Rectangle<int> inside { 26, 95, 36, 11 };
+        auto differing = 0;
+
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+            for (int x = inside.getX(); x < inside.getRight(); ++x)
+                differing += knob.getPixelAt (x, y) != withoutBox.getPixelAt (x, y) ? 1 : 0;
+
+        return differing * 2 > inside.getWidth() * inside.getHeight();
+    }
+
+    // The top-level window that the X server shows at a point of the screen.
+    ::Window topLevelWindowAt (juce::Point<int> position)
+    {
+        ::Window found = 0;
+
+        TestSupport::withServer ([&] (Display* display)
+        {
+            int x = 0, y = 0;
+            XTranslateCoordinates (display, DefaultRootWindow (display), DefaultRootWindow (display),
+                                   position.x, position.y, &x, &y, &found);
+        });
+
+        return found;
+    }
+
+    // Raises the host's window above the others, as a window manager does when
+    // the user clicks its frame, and waits until the server shows it on top at the point.
+    bool raise (juce::Component& window, juce::Point<int> shownAt)
+    {
+        TestSupport::withServer ([&window] (Display* display) { XRaiseWindow (display, TestSupport::nativeWindowOf (*window.getPeer())); });
+        return TestSupport::pumpUntil ([&] { return topLevelWindowAt (shownAt) == TestSupport::nativeWindowOf (*window.getPeer()); });
+    }
+
+    // One notch of the wheel towards the user, through the X server, at the pointer.
+    void turnWheelDown()
+    {
+        TestSupport::withServer ([] (Display* display)
+        {
+            XTestFakeButtonEvent (display, 5, True, CurrentTime);
+            XTestFakeButtonEvent (display, 5, False, CurrentTime);
+        });
     }
 
     void processLoudBlocks (juce::AudioPluginInstance& instance, int count)
@@ -183,4 +230,111 @@ TEST (HostWindows, ClosingOneWindowLeavesTheOtherWorking)
     stayingEditor.reset();
     TestSupport::pumpMessages (100);
     staying.instance->releaseResources();
+}
+
+// Two instances' windows open at once, side by side, then overlapping. The
+// wheel and the hover act on the instance whose window lies under the pointer,
+// also when the other window was clicked last, and when the host has raised
+// the window under the pointer above the one clicked last.
+TEST (HostWindows, TheWheelAndTheHoverActOnTheWindowUnderThePointer)
+{
+    const TestSupport::DisplayLock displayLock;
+
+    std::array<HostSupport::LoadedPlugin, 2> plugins { loadPlugin(), loadPlugin() };
+    std::array<std::unique_ptr<juce::AudioProcessorEditor>, 2> editors;
+    std::array<std::unique_ptr<TestSupport::HostWindow>, 2> windows;
+    std::array<juce::AudioProcessorParameter*, 2> mix {};
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        ASSERT_NE (plugins[i].instance, nullptr) << plugins[i].error;
+        mix[i] = findParameter (*plugins[i].instance, "Mix");
+        ASSERT_NE (mix[i], nullptr);
+        mix[i]->setValueNotifyingHost (0.5f);
+
+        editors[i].reset (plugins[i].instance->createEditorIfNeeded());
+        ASSERT_NE (editors[i], nullptr);
+        windows[i] = std::make_unique<TestSupport::HostWindow> (*editors[i]);
+    }
+
+    // The second window's left edge: beside the first one, then over its right half.
+    for (const auto secondLeft : { 400, 120 })
+    {
+        SCOPED_TRACE (secondLeft == 400 ? "side by side" : "overlapping");
+        windows[1]->setTopLeftPosition (secondLeft, 20);
+
+        ASSERT_TRUE (TestSupport::pumpUntil ([&]
+        {
+            for (auto& editor : editors)
+                if (editor->getWidth() != 240 || editor->getHeight() != 689 || ! TestSupport::isShownOnServer (*editor->getTopLevelComponent()))
+                    return false;
+
+            return drawnOver (grabScreen (lowBandKnob + editors[1]->getScreenPosition()));
+        }));
+
+        for (size_t i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE ("instance " + std::to_string (i));
+            const auto other = 1 - i;
+            const auto origin = editors[i]->getScreenPosition();
+            const auto otherOrigin = editors[other]->getScreenPosition();
+
+            // A click into the other window, which the host shows on top for it;
+            // then the host raises this instance's window again.
+            ASSERT_TRUE (raise (*windows[other], otherOrigin + emptySpot));
+            TestSupport::clickAt (otherOrigin + emptySpot);
+            ASSERT_TRUE (raise (*windows[i], origin + mixKnobCentre));
+
+            const auto mixBefore = mix[i]->getValue(), otherMixBefore = mix[other]->getValue();
+            TestSupport::pointerTo (origin + mixKnobCentre);
+            turnWheelDown();
+
+            EXPECT_TRUE (TestSupport::pumpUntil ([&] { return mix[i]->getValue() != mixBefore; }))
+                << "the wheel over this window's Mix knob did not turn it";
+            EXPECT_EQ (mix[other]->getValue(), otherMixBefore) << "the wheel turned the other instance's Mix knob";
+
+            // With labels shown (Shift held), the hover fades in the value box
+            // under the LB knob of this window, and only there. The panel looks
+            // at the keys a few times a second; until it shows the labels, the
+            // pointer moves on over the knob, as a user's hand does.
+            const auto knob = lowBandKnob + origin, otherKnob = lowBandKnob + otherOrigin;
+            const auto knobBefore = grabScreen (knob), otherKnobBefore = grabScreen (otherKnob);
+            {
+                const TestSupport::HeldKey shift (XK_Shift_L);
+                auto nudge = 0;
+
+                const auto shown = TestSupport::stepUntil ([&] { return showsValueBox (grabScreen (knob), knobBefore); }, [&]
+                {
+                    nudge = 1 - nudge;
+                    TestSupport::pointerTo (knob.getCentre() + juce::Point<int> (nudge, 0));
+                    TestSupport::pumpMessages (30);
+                }, 10000);
+
+                // Faded in fully: the same in two readings in a row.
+                auto last = grabScreen (knob);
+                TestSupport::pumpUntil ([&]
+                {
+                    const auto previous = std::exchange (last, grabScreen (knob));
+                    return samePicture (previous, last);
+                });
+
+                EXPECT_TRUE (shown) << "hovering this window's LB knob showed no value box";
+                EXPECT_FALSE (showsValueBox (grabScreen (otherKnob), otherKnobBefore)) << "the other window's LB knob shows its value box";
+
+                if (! shown || secondLeft == 400)
+                    TestSupport::saveScreenshot (grabScreen (windows[0]->getScreenBounds().getUnion (windows[1]->getScreenBounds())),
+                                                 "host-two-windows-hover-" + juce::String ((int) i));
+
+                TestSupport::pointerTo ({ 1900, 1500 });
+            }
+
+            // The box fades out again once the pointer and Shift have gone.
+            EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! showsValueBox (grabScreen (knob), knobBefore); }));
+        }
+    }
+
+    for (auto& editor : editors)
+        editor.reset();
+
+    TestSupport::pumpMessages (100);
 }

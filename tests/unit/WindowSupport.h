@@ -374,6 +374,17 @@ namespace TestSupport
         return picture;
     }
 
+    // Whether two pictures of one size show the same pixels.
+    inline bool samePicture (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
     // Where a screenshot of the given name goes: screenshots/<name>.png in the build folder.
     inline juce::File screenshotFile (const juce::String& name)
     {
