@@ -27,6 +27,7 @@ void PluginProcessor::prepareAll (double sampleRate, int maximumBlockSize)
 {
     ExclusiveScope exclusive (*this);
 
+    const auto rateChanged = sampleRate != preparedSampleRate.load();
     preparedSampleRate = sampleRate;
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
     preparedChannelCount = getMainBusNumInputChannels();
@@ -63,6 +64,17 @@ void PluginProcessor::prepareAll (double sampleRate, int maximumBlockSize)
     txhpSection.mode = 1;
     txtrSection.prepare (spec);
     txhpSection.prepare (spec);
+
+    // After a change of rate the Hammer section starts as in a new instance,
+    // its gain fading in from silence, so the audio that follows sounds as it
+    // does when a new instance starts. The shelves glide on at their gains: a
+    // fade from flat would play a cut louder than it is set.
+    if (rateChanged)
+    {
+        txtrSection.restartGain();
+        txhpSection.restartGain();
+    }
+
     parameterChanged (kv_q735_txemutype_sldr, txemuType.load());
     parameterChanged (kv_q735_txemu_sldr, txemu.load());
     txtrSection.useRamp = true;
@@ -70,6 +82,11 @@ void PluginProcessor::prepareAll (double sampleRate, int maximumBlockSize)
 
     driveRamp.reset (sampleRate, (double) 0.001f);
     shortBlockSamples = 0;
+
+    // The drift draws afresh at the first block, as in a new instance; the
+    // clock of processed audio starts again with it.
+    audioClockMs = 0.0;
+    tremorDriftTime = highPassDriftTime = lowPassDriftTime = subsonicDriftTime = longAgoMs;
 
     prepareSaturation();
 

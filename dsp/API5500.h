@@ -157,6 +157,15 @@ public:
         second.flushMemory();
     }
 
+    // Starts the gain again from 0, as a new section's does: the next block
+    // glides from there to the latest drift target (audio thread, or while no
+    // block runs).
+    void restartGain() noexcept
+    {
+        gainRamp.setCurrentAndTargetValue (0.0);
+        appliedGeneration = driftGeneration.load (std::memory_order_acquire) - 1;
+    }
+
     // Forgets the signal it has filtered so far (audio thread).
     void clearMemory() noexcept
     {

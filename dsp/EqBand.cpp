@@ -14,6 +14,7 @@ EqBand::EqBand (int type, const juce::String& bandName)
 void EqBand::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
+    lastRefreshMs = longAgoMs;
 
     for (auto* filter : { mainFilter.get(), secondFilter.get(), thirdFilter.get() })
         filter->prepare (spec);

@@ -23,6 +23,7 @@ class EqBand
 public:
     EqBand (int type, const juce::String& bandName);
 
+    // Also starts the refresh schedule again: the first block after it refreshes.
     void prepare (const juce::dsp::ProcessSpec& newSpec);
 
     // Recomputes and sets the settings of the three filters.
@@ -50,7 +51,8 @@ public:
     std::unique_ptr<BiquadFilter> mainFilter;
     std::unique_ptr<BiquadFilter> secondFilter;
     std::unique_ptr<BiquadFilter> thirdFilter;
-    double lastRefreshMs = -1.0e9;               // long ago: the first block refreshes
+    static constexpr double longAgoMs = -1.0e9;
+    double lastRefreshMs = longAgoMs;            // long ago: the first block refreshes
     int bandType = peak;
     bool dualMono = true;
     bool off = false;

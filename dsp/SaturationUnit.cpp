@@ -52,6 +52,7 @@ void P_939::prepare (const juce::dsp::ProcessSpec& spec) noexcept
 {
     sampleRate = (int) spec.sampleRate;
     designDcBlockers (lastCutoff.load (std::memory_order_relaxed));
+    resetDcBlockers();
 }
 
 void P_939::resetDcBlockers() noexcept

@@ -67,7 +67,9 @@ public:
     // DC-blocker cutoff in Hz; also remembered for every unit's next prepare.
     void setCutoff (float frequency) noexcept;
 
-    // Redesigns the DC blockers from the most recent cutoff given to any unit.
+    // Redesigns the DC blockers from the most recent cutoff given to any unit
+    // and starts them from silence: what they settled to before belongs to
+    // audio that has stopped.
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 
     // Returns the DC blockers to the state they start in, that of silence.

@@ -139,6 +139,26 @@ TEST (SaturationUnit, PrepareDesignsFromTheLastCutoffOfAnyUnit)
     EXPECT_EQ (second.unit->processFunction, &P_939::process);
 }
 
+TEST (SaturationUnit, PrepareStartsTheDcBlockersFromSilence)
+{
+    for (const auto shaper : { cubic, sine })
+    {
+        Unit u (shaper);
+        u.unit->setCutoff (20.0f);
+
+        // An offset moves the blockers away from where silence keeps them.
+        for (int i = 0; i < 2000; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                u.run (0.5, channel);
+
+        u.unit->prepare ({ 48000.0, 512, 2 });
+
+        // After a preparation silence is silent from the first sample, as in a new unit.
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (u.run (0.0, channel), 0.0) << "shaper " << shaper << " channel " << channel;
+    }
+}
+
 TEST (SaturationUnit, SineCurveRemovesDcPerChannel)
 {
     Unit u (sine);
