@@ -194,11 +194,7 @@ namespace PlainHost
 
         Vst::ParamID idOf (const juce::String& title) const
         {
-            for (auto& [id, name] : titles())
-                if (name == title)
-                    return id;
-
-            return Vst::kNoParamId;
+            return DirectHost::parameterId (*controller, title);
         }
     };
 }
