@@ -21,11 +21,6 @@ namespace PresetFiles
         std::atomic<juce::int64> presetBytesRead { 0 };
         std::function<void (const juce::File&)> readHook;
 
-        // A file written within this time of a read may be written again
-        // without its stamp telling: file times advance in steps of a few
-        // milliseconds.
-        constexpr juce::int64 unsettledNs = 2000000000;
-
         bool isTemporaryName (const juce::String& fileName)
         {
             return fileName.startsWithChar ('.');
@@ -288,7 +283,7 @@ namespace PresetFiles
         stamp.reset();
 
         // Kept only once the file has settled; until then the next call reads it again.
-        if (now.has_value() && juce::Time::currentTimeMillis() * 1000000 - readStamp.modifiedNs >= unsettledNs)
+        if (now.has_value() && juce::Time::currentTimeMillis() * 1000000 - readStamp.lastChangeNs() >= settlingNs)
             stamp = readStamp;
 
         return read;

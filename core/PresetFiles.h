@@ -56,12 +56,17 @@ namespace PresetFiles
 
     // The root element of one preset file, kept between reads: the file is read
     // and parsed again only when its stamp (size, modification time, identity)
-    // has changed. A file changed so recently that a later change could leave
-    // the same stamp is read again on the next call. Any thread may ask.
+    // has changed. A file changed so recently (by the later of its
+    // modification and change times) that a later change could leave the same
+    // stamp is read again on the next call. Any thread may ask.
     class CachedPreset
     {
     public:
         std::shared_ptr<const juce::XmlElement> read (const juce::File& file);
+
+        // A file changed within this time of a read may change again without
+        // its stamp telling: file times advance in steps of a few milliseconds.
+        static constexpr juce::int64 settlingNs = 2000000000;
 
     private:
         std::mutex lock;
