@@ -476,11 +476,20 @@ TEST_F (PresetFilesTest, ADefaultAtTheBoundsIsStillLoadedAfterTheUpkeep)
         return head + "<EXTRA id=\"e\" value=\"" + value + "\"/></Q735>";
     };
 
-    struct Case { const char* what; std::string text; };
+    // A setting of ours whose value alone is written six times as long as it is read.
+    const auto quotes = [&]
+    {
+        const std::string start = head + "<EXTRA id=\"kv_q735_version\" value='", end = "'/></Q735>";
+        return start + std::string (SafeXml::maximumTextBytes - start.size() - end.size(), '"') + end;
+    };
+
+    // Each with an entry of ours, besides the mix, that is kept.
+    struct Case { const char* what; std::string text; const juce::String& kept; };
     const Case cases[] = {
-        { "10,000 elements", entries (SafeXml::maximumElements) },
-        { "a text of 1 MiB", ofSize (SafeXml::maximumTextBytes, "x") },
-        { "a text of 1 MiB of three-byte characters", ofSize (SafeXml::maximumTextBytes, "\xe4\xb8\xad") },
+        { "10,000 elements", entries (SafeXml::maximumElements), presetNameKey },
+        { "a text of 1 MiB", ofSize (SafeXml::maximumTextBytes, "x"), presetNameKey },
+        { "a text of 1 MiB of three-byte characters", ofSize (SafeXml::maximumTextBytes, "\xe4\xb8\xad"), presetNameKey },
+        { "a setting of ours holding 1 MiB of quotes", quotes(), versionKey },
     };
 
     for (const auto& c : cases)
@@ -498,6 +507,7 @@ TEST_F (PresetFilesTest, ADefaultAtTheBoundsIsStillLoadedAfterTheUpkeep)
         const auto written = TestSupport::contentOf (presetFile ("Default"));
         EXPECT_NE (PresetFiles::readPreset (presetFile ("Default")), nullptr) << c.what;
         EXPECT_EQ (entryValue (presetFile ("Default"), presetNameKey), "Default") << c.what;
+        EXPECT_NE (entryValue (presetFile ("Default"), c.kept), "<missing>") << c.what;
 
         PluginProcessor second;
         EXPECT_FLOAT_EQ (mixOf (second), 40.0f) << c.what;
