@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace PresetFiles
 {
@@ -20,11 +23,6 @@ namespace PresetFiles
         std::atomic<juce::uint32> defaultWrites { 0 };
         std::atomic<juce::int64> presetBytesRead { 0 };
         std::function<void (const juce::File&)> readHook;
-
-        // A file written within this time of a read may be written again
-        // without its stamp telling: file times advance in steps of a few
-        // milliseconds.
-        constexpr juce::int64 unsettledNs = 2000000000;
 
         bool isTemporaryName (const juce::String& fileName)
         {
@@ -70,6 +68,81 @@ namespace PresetFiles
         {
             return child.getTagName().equalsIgnoreCase (extraTag)
                 && child.getStringAttribute ("id").equalsIgnoreCase (key);
+        }
+
+        // The identifiers that our entries carry: the host parameters' and the settings keys.
+        const std::vector<const juce::String*>& storedIdentifiers()
+        {
+            static const std::vector<const juce::String*> ids {
+                &kv_q735_infodump_btn, &kv_q735_bypass_btn, &kv_q735_pol_btn, &kv_q735_os_btn,
+                &kv_q735_eq1act_btn, &kv_q735_eq2act_btn, &kv_q735_eq3act_btn, &kv_q735_eq4act_btn,
+                &kv_q735_lbstp_btn, &kv_q735_lmbstp_btn, &kv_q735_mhbstp_btn, &kv_q735_hbstp_btn,
+                &kv_q735_eq1freq_sldr, &kv_q735_eq2freq_sldr, &kv_q735_eq3freq_sldr, &kv_q735_eq4freq_sldr,
+                &kv_q735_eq1gain_sldr, &kv_q735_eq2gain_sldr, &kv_q735_eq3gain_sldr, &kv_q735_eq4gain_sldr,
+                &kv_q735_hammeractv_btn, &kv_q735_voicing_sldr, &kv_q735_hpactv_btn, &kv_q735_hpf_sldr,
+                &kv_q735_lpactv_btn, &kv_q735_lpf_btn, &kv_q735_trgain_btn, &kv_q735_outgain_btn,
+                &kv_q735_lbtype_sldr, &kv_q735_lmbtype_sldr, &kv_q735_mhbtype_sldr, &kv_q735_hbtype_sldr,
+                &kv_q735_lsactv_btn, &kv_q735_lsfreq_sldr, &kv_q735_lsfgain_sldr, &kv_q735_hsactv_btn,
+                &kv_q735_hsfreq_sldr, &kv_q735_lsgain_sldr, &kv_q735_mix_sldr, &kv_q735_dualmono_btn,
+                &kv_q735_hpfpos_btn,
+                &versionKey, &presetIndexKey, &redDotStateKey, &heightKey, &widthKey, &presetNameKey,
+                &ioMeterModeKey, &labelModeKey
+            };
+
+            return ids;
+        }
+
+        // The children of a blob's root that a reader of ours takes, for each
+        // stored identifier: the first entry whose id names it in any case (as
+        // the settings are read), the first whose id is exactly it (as the
+        // preset name is read), the first whose first attribute is exactly it
+        // (as the "Default" preset is read), and the last child of any type
+        // whose id is exactly it (as the framework binds a parameter).
+        std::set<const juce::XmlElement*> entriesReadOf (const juce::XmlElement& root)
+        {
+            const auto& ids = storedIdentifiers();
+            std::map<juce::String, size_t> index;   // by the identifier in lower case, as all of ours are
+
+            for (size_t i = 0; i < ids.size(); ++i)
+                index.emplace (ids[i]->toLowerCase(), i);
+
+            struct Readers { const juce::XmlElement* anyCase = nullptr, * exact = nullptr, * first = nullptr, * last = nullptr; };
+            std::vector<Readers> found (ids.size());
+
+            for (auto* child : root.getChildIterator())
+            {
+                const auto isEntryType = child->getTagName().equalsIgnoreCase (extraTag) || child->getTagName().equalsIgnoreCase (paramTag);
+                const auto& id = child->getStringAttribute ("id");
+
+                if (const auto named = index.find (id.toLowerCase()); named != index.end())
+                {
+                    auto& readers = found[named->second];
+
+                    if (isEntryType && readers.anyCase == nullptr)
+                        readers.anyCase = child;
+
+                    if (id == *ids[named->second])
+                    {
+                        if (isEntryType && readers.exact == nullptr)
+                            readers.exact = child;
+
+                        readers.last = child;
+                    }
+                }
+
+                if (isEntryType && child->getNumAttributes() > 0)
+                    if (const auto named = index.find (child->getAttributeValue (0)); named != index.end() && found[named->second].first == nullptr)
+                        found[named->second].first = child;
+            }
+
+            std::set<const juce::XmlElement*> entries;
+
+            for (const auto& readers : found)
+                for (auto* entry : { readers.anyCase, readers.exact, readers.first, readers.last })
+                    if (entry != nullptr)
+                        entries.insert (entry);
+
+            return entries;
         }
     }
 
@@ -121,9 +194,36 @@ namespace PresetFiles
         return defaultWrites.load();
     }
 
+    juce::String storedText (const juce::String& text)
+    {
+        const auto allowed = SafeXml::withAllowedCharacters (text);
+        return allowed.length() > maximumStoredTextLength ? allowed.substring (0, maximumStoredTextLength) : allowed;
+    }
+
     juce::String presetNameOf (const juce::String& path)
     {
-        return juce::File (path).getFileName().dropLastCharacters (presetExtensionLength);
+        // Taken from the path's bytes: the framework's text functions miscount
+        // a name that is not UTF-8 (one made in Latin-1 on another system).
+        const auto* const full = path.toRawUTF8();
+        const auto* const separator = std::strrchr (full, (char) juce::File::getSeparatorChar());
+        const auto* const fileName = separator != nullptr ? separator + 1 : full;
+        return storedText (SafeXml::withAllowedCharacters (fileName, std::strlen (fileName)).dropLastCharacters (presetExtensionLength));
+    }
+
+    juce::MemoryBlock encodeBlob (const juce::XmlElement& root)
+    {
+        juce::MemoryBlock blob;
+
+        if (SafeXml::isReadableWhenWritten (root))
+        {
+            juce::AudioProcessor::copyXmlToBinary (root, blob);
+            return blob;
+        }
+
+        juce::XmlElement readable (root);
+        SafeXml::makeReadableWhenWritten (readable, entriesReadOf (readable));
+        juce::AudioProcessor::copyXmlToBinary (readable, blob);
+        return blob;
     }
 
     juce::StringArray ensureDefaultPreset (PluginProcessor& processor, juce::StringArray list)
@@ -288,7 +388,7 @@ namespace PresetFiles
         stamp.reset();
 
         // Kept only once the file has settled; until then the next call reads it again.
-        if (now.has_value() && juce::Time::currentTimeMillis() * 1000000 - readStamp.modifiedNs >= unsettledNs)
+        if (now.has_value() && juce::Time::currentTimeMillis() * 1000000 - readStamp.lastChangeNs() >= settlingNs)
             stamp = readStamp;
 
         return read;
@@ -351,9 +451,7 @@ namespace PresetFiles
 
     bool writePresetBlob (const juce::XmlElement& element, const juce::File& file)
     {
-        juce::MemoryBlock blob;
-        juce::AudioProcessor::copyXmlToBinary (element, blob);
-        return replaceFileSafely (file, blob);
+        return replaceFileSafely (file, encodeBlob (element));
     }
 
     bool replaceFileSafely (const juce::File& file, const juce::MemoryBlock& data)
@@ -368,9 +466,10 @@ namespace PresetFiles
                 return true;
         }
 
-        const auto temporary = file.getSiblingFile ("." + file.getFileNameWithoutExtension() + "-"
-                                                    + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
-                                                    + file.getFileExtension());
+        // Named apart from the file, so that it takes no more than any file
+        // name does, however long the preset's name is.
+        const auto temporary = file.getSiblingFile (".write-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
+                                                    + presetExtension);
         bool complete = false;
 
         {

@@ -56,12 +56,17 @@ namespace PresetFiles
 
     // The root element of one preset file, kept between reads: the file is read
     // and parsed again only when its stamp (size, modification time, identity)
-    // has changed. A file changed so recently that a later change could leave
-    // the same stamp is read again on the next call. Any thread may ask.
+    // has changed. A file changed so recently (by the later of its
+    // modification and change times) that a later change could leave the same
+    // stamp is read again on the next call. Any thread may ask.
     class CachedPreset
     {
     public:
         std::shared_ptr<const juce::XmlElement> read (const juce::File& file);
+
+        // A file changed within this time of a read may change again without
+        // its stamp telling: file times advance in steps of a few milliseconds.
+        static constexpr juce::int64 settlingNs = 2000000000;
 
     private:
         std::mutex lock;
@@ -119,8 +124,28 @@ namespace PresetFiles
     // value read from it can tell when to read it again.
     juce::uint32 defaultPresetWrites();
 
-    // The preset's name: the file name less the extension.
+    // A preset name, or another setting held as text, holds at most this
+    // many characters; a longer one is cut where it enters, so that every
+    // such setting fits in what the plug-in writes.
+    constexpr int maximumStoredTextLength = 10000;
+
+    // A name or a text setting as the plug-in keeps it, wherever it enters
+    // (a file name, a name typed, a state or preset taken): each character
+    // that XML 1.0 does not allow, and each byte sequence that is not UTF-8,
+    // becomes U+FFFD, and it holds at most maximumStoredTextLength characters.
+    juce::String storedText (const juce::String& text);
+
+    // The preset's name: the file name less the extension, kept as storedText
+    // keeps it (a file name made on another system may hold any bytes).
     juce::String presetNameOf (const juce::String& path);
+
+    // The state blob of the element, in a form that parseBinaryXml reads back
+    // with the same settings: as the framework writes it, when that is such a
+    // form; otherwise as SafeXml::makeReadableWhenWritten makes it, keeping
+    // every entry that a reader of ours takes (the parameters' and the
+    // settings entries), while entries we do not know stay only as long as
+    // the text still fits within the bounds.
+    juce::MemoryBlock encodeBlob (const juce::XmlElement& root);
 
     namespace Testing
     {

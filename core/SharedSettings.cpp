@@ -45,6 +45,6 @@ namespace SharedSettings
                     state->insertChildElement (new juce::XmlElement (*child), position < 0 ? -1 : position++);
         }
 
-        juce::AudioProcessor::copyXmlToBinary (*state, blob);
+        blob = PresetFiles::encodeBlob (*state);
     }
 }

@@ -93,7 +93,25 @@ namespace
     void writeBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData)
     {
         if (auto xml = tree.createXml())
-            juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+            destData = PresetFiles::encodeBlob (*xml);
+    }
+
+    // The settings that hold text (the preset name, the version) are kept as
+    // every name is: so a state taken is one written back with them whole.
+    void takeStoredTextsSafely (juce::XmlElement& root)
+    {
+        for (auto* child : root.getChildIterator())
+        {
+            const auto named = [child] (const juce::String& key)
+            {
+                return child->getStringAttribute ("id").equalsIgnoreCase (key)
+                    || (child->getNumAttributes() > 0 && child->getAttributeValue (0).equalsIgnoreCase (key));
+            };
+
+            if (child->hasAttribute ("value") && (named (presetNameKey) || named (versionKey)))
+                if (const auto& stored = child->getStringAttribute ("value"); stored.length() > PresetFiles::maximumStoredTextLength)
+                    child->setAttribute ("value", PresetFiles::storedText (stored));
+        }
     }
 
     // Settings entries that the plug-in reads as numbers.
@@ -123,7 +141,8 @@ juce::var PluginProcessor::getTreeValue (const juce::String& id, const juce::Str
 void PluginProcessor::setTreeValue (const juce::var& value, const juce::String& id, const juce::String& type)
 {
     const juce::ScopedLock sl (stateLock);
-    setEntry (parameterTree.state, value, id, type, &undoManager);
+    setEntry (parameterTree.state, value.isString() ? juce::var (PresetFiles::storedText (value.toString())) : value,
+              id, type, &undoManager);
 }
 
 juce::String PluginProcessor::readPresetNameEntry()
@@ -141,14 +160,14 @@ juce::String PluginProcessor::readPresetNameEntry()
 void PluginProcessor::writePresetNameEntry (const juce::String& name)
 {
     const juce::ScopedLock sl (stateLock);
-    setPresetNameEntry (parameterTree.state, name, &undoManager);
+    setPresetNameEntry (parameterTree.state, PresetFiles::storedText (name), &undoManager);
 }
 
 void PluginProcessor::getPresetState (const juce::String& name, juce::MemoryBlock& destData)
 {
     const juce::ScopedLock sl (stateLock);
     auto copy = parameterTree.copyState();
-    setPresetNameEntry (copy, name, nullptr);
+    setPresetNameEntry (copy, PresetFiles::storedText (name), nullptr);
     setEntry (copy, 0, redDotStateKey, extraTag, nullptr);
     writeBlob (copy, destData);
 }
@@ -168,6 +187,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const juce::ScopedLock sl (stateLock);
     takeStoredNumbersSafely (*xml);
+    takeStoredTextsSafely (*xml);
     parameterTree.replaceState (juce::ValueTree::fromXml (*xml));
     ++statesLoaded;
 }

@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include <atomic>
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <cerrno>
  #include <fcntl.h>
@@ -9,10 +11,31 @@
 
 namespace Platform
 {
+    namespace
+    {
+        std::atomic<Testing::ReadFunction> readFunction { nullptr };
+        std::function<void (const juce::File&)> openHook;
+    }
+
+    namespace Testing
+    {
+        void replaceRead (ReadFunction function)   { readFunction.store (function); }
+
+        void beforeOpen (std::function<void (const juce::File&)> function)
+        {
+            openHook = std::move (function);
+        }
+    }
+
     bool FileStamp::operator== (const FileStamp& other) const noexcept
     {
         return device == other.device && node == other.node && size == other.size
             && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+    }
+
+    juce::int64 FileStamp::lastChangeNs() const noexcept
+    {
+        return juce::jmax (modifiedNs, changedNs);
     }
 
    #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -39,6 +62,11 @@ namespace Platform
             return stamp;
         }
 
+        bool isRegularWithin (const struct stat& info, size_t maximumBytes) noexcept
+        {
+            return S_ISREG (info.st_mode) && info.st_size >= 0 && (juce::uint64) info.st_size <= (juce::uint64) maximumBytes;
+        }
+
         struct Descriptor
         {
             explicit Descriptor (int d) noexcept : fd (d) {}
@@ -61,13 +89,26 @@ namespace Platform
     {
         data.reset();
 
-        if (file.getFullPathName().isEmpty())
+        const auto& path = file.getFullPathName();
+        struct stat info;
+
+        // Only a regular file is opened: opening a device acts on it (a serial
+        // port resets), and opening a pipe would wait for a writer.
+        if (path.isEmpty() || stat (path.toRawUTF8(), &info) != 0)
             return false;
 
-        // Opening a pipe for reading would wait for a writer: it is opened
-        // without waiting, and then refused by its kind.
-        const Descriptor opened (open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        struct stat info;
+        if (stamp != nullptr)
+            *stamp = stampOf (info);
+
+        if (! isRegularWithin (info, maximumBytes))
+            return false;
+
+        if (openHook)
+            openHook (file);
+
+        // The path may name something else by the time it is opened: it is
+        // opened without waiting all the same, and checked again once open.
+        const Descriptor opened (open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
 
         if (opened.fd < 0 || fstat (opened.fd, &info) != 0)
             return false;
@@ -75,28 +116,35 @@ namespace Platform
         if (stamp != nullptr)
             *stamp = stampOf (info);
 
-        if (! S_ISREG (info.st_mode) || info.st_size < 0 || (juce::uint64) info.st_size > (juce::uint64) maximumBytes)
+        if (! isRegularWithin (info, maximumBytes))
             return false;
 
         // One byte more than the file's size is asked for, so that a file
-        // that grows while it is read is refused rather than read on.
+        // that grows while it is read is refused rather than read on; one that
+        // ends early, or a read that fails, gives nothing either.
         juce::MemoryBlock buffer ((size_t) info.st_size + 1);
         size_t total = 0;
 
         while (total < buffer.getSize())
         {
-            const auto n = ::read (opened.fd, static_cast<char*> (buffer.getData()) + total, buffer.getSize() - total);
+            auto* const into = static_cast<char*> (buffer.getData()) + total;
+            const auto read = readFunction.load();
+            const auto n = read != nullptr ? read (opened.fd, into, buffer.getSize() - total)
+                                           : (juce::int64) ::read (opened.fd, into, buffer.getSize() - total);
 
             if (n < 0 && errno == EINTR)
                 continue;
 
-            if (n <= 0)
+            if (n < 0)
+                return false;
+
+            if (n == 0)
                 break;
 
             total += (size_t) n;
         }
 
-        if (total == buffer.getSize())
+        if (total != (size_t) info.st_size)
             return false;
 
         buffer.setSize (total);
@@ -124,6 +172,13 @@ namespace Platform
             if (const auto now = stampOf (file))
                 *stamp = *now;
 
+        // Checked before it is opened, and again once it is.
+        if (! file.existsAsFile() || file.getSize() < 0 || (juce::uint64) file.getSize() > (juce::uint64) maximumBytes)
+            return false;
+
+        if (openHook)
+            openHook (file);
+
         juce::FileInputStream in (file);
 
         if (! file.existsAsFile() || ! in.openedOk() || in.getTotalLength() < 0
@@ -133,7 +188,7 @@ namespace Platform
         juce::MemoryBlock buffer ((size_t) in.getTotalLength() + 1);
         const auto total = in.read (buffer.getData(), buffer.getSize());
 
-        if (total < 0 || (size_t) total == buffer.getSize())
+        if (total != in.getTotalLength())
             return false;
 
         buffer.setSize ((size_t) total);

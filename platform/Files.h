@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 
 namespace Platform
@@ -15,6 +16,10 @@ namespace Platform
         juce::int64 size = 0;
         juce::int64 modifiedNs = 0, changedNs = 0;   // since 1970, in nanoseconds
 
+        // The later of the two times: a copy that keeps the original's
+        // modification time (cp -p, rsync -t) still changes the change time.
+        juce::int64 lastChangeNs() const noexcept;
+
         bool operator== (const FileStamp& other) const noexcept;
         bool operator!= (const FileStamp& other) const noexcept   { return ! operator== (other); }
     };
@@ -24,12 +29,27 @@ namespace Platform
     std::optional<FileStamp> stampOf (const juce::File& file);
 
     // Reads the whole file into `data` when it is a regular file (links
-    // followed) of at most `maximumBytes`; kind and size are checked on the
-    // opened file before anything is read, and no more than the bound is ever
-    // read, so neither a pipe, a device nor a file that grows meanwhile holds
-    // the caller up. `stamp`, when given, receives the stamp of the opened
-    // file, also when it is refused. False, with `data` empty, when the file
-    // cannot be opened or is refused.
+    // followed) of at most `maximumBytes`. Kind and size are checked before
+    // the file is opened, so no pipe or device is ever opened (opening a
+    // device can act on it), and again on the opened file before anything is
+    // read; no more than the bound is ever read, so neither a pipe, a device
+    // nor a file that grows meanwhile holds the caller up. `stamp`, when
+    // given, receives the stamp of the file found, also when it is refused.
+    // False, with `data` empty, when the file cannot be opened or is refused,
+    // when a read fails, or when the file ends before the size it had.
     bool readRegularFile (const juce::File& file, size_t maximumBytes, juce::MemoryBlock& data,
                           FileStamp* stamp = nullptr);
+
+    namespace Testing
+    {
+        // The reads of readRegularFile go through this function in place of
+        // the system's `read` (nullptr: the system's), so that a test can make
+        // a read fail part way. Set it only while no file is read.
+        using ReadFunction = juce::int64 (*) (int descriptor, void* buffer, size_t bytes);
+        void replaceRead (ReadFunction function);
+
+        // Called by readRegularFile right before it opens a file (none: nothing
+        // is called). Set it only while no file is read.
+        void beforeOpen (std::function<void (const juce::File&)> function);
+    }
 }

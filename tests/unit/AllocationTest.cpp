@@ -8,6 +8,7 @@
 #include "ProcessorFixture.h"
 
 #include "dsp/HalfBandOversampler.h"
+#include "PresetFileSupport.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -241,5 +242,51 @@ TEST_F (AllocationTest, APlainCopyOversamplerHoldsOneBlock)
         });
 
         EXPECT_LE (ourBytes, theirBytes) << "blocks of " << blockSize;
+    }
+}
+
+// Reading a state takes memory in proportion to its text, however densely the
+// text is written with character references, as our writer stores every
+// character beyond ASCII: a reader that copied the value built so far at each
+// reference took memory, and time, in proportion to the square of it.
+TEST_F (AllocationTest, ReadingAStateTakesMemoryInProportionToItsText)
+{
+    const std::string start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q735><EXTRA id=\"e\" value=\"";
+    const std::string end = "\"/></Q735>";
+
+    const auto valueOf = [&] (const std::string& unit, size_t bytes)
+    {
+        std::string text = start;
+
+        while (text.size() + unit.size() + end.size() <= bytes)
+            text += unit;
+
+        return TestSupport::blobOfText (text + end);
+    };
+
+    // The state the processor writes after it took one value of 390 KB of CJK characters.
+    const auto ownAfterCjk = [&]
+    {
+        const auto taken = valueOf ("\xe4\xb8\xad", 390000);
+        PluginProcessor other;
+        other.setStateInformation (taken.getData(), (int) taken.getSize());
+        juce::MemoryBlock own;
+        other.getStateInformation (own);
+        return own;
+    }();
+
+    struct Case { const char* what; juce::MemoryBlock blob; };
+    const Case cases[] = {
+        { "1 MiB of references", valueOf ("&#65;", 1024 * 1024) },
+        { "1 MiB of references to CJK characters", valueOf ("&#20013;", 1024 * 1024) },
+        { "the state written after a value of 390 KB of CJK characters", ownAfterCjk },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_GT (c.blob.getSize(), 1000000u) << c.what;
+        const auto bytes = bytesAllocatedBy ([&] { processor->setStateInformation (c.blob.getData(), (int) c.blob.getSize()); });
+        EXPECT_LT (bytes, 64L * (long) c.blob.getSize()) << c.what;
+        EXPECT_GT (processor->parameterTree.state.getChildWithProperty ("id", "e").getProperty ("value").toString().length(), 100000) << c.what;
     }
 }

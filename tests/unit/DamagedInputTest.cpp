@@ -26,7 +26,8 @@ namespace
     // again (deep nesting, references left open, text beside elements, odd
     // markup, numbers that are huge, tiny or not numbers, a parameter's value
     // on a child of another type, far more attributes, elements or text than
-    // our own).
+    // our own, values written densely with character references, as our own
+    // writer stores every character beyond ASCII).
     class Damage
     {
     public:
@@ -104,8 +105,9 @@ namespace
             if (! text.empty() && text.back() == 0)
                 text.pop_back();
 
-            switch (random.nextInt (8))
+            switch (random.nextInt (9))
             {
+                case 7:   replaceAValue (text, denseReferences()); break;
                 case 6:   grow (text);              break;
                 case 0:   nest (text);              break;
                 case 5:   repeatAnAttribute (text);  break;
@@ -171,6 +173,20 @@ namespace
             }
 
             insertAfterATag (text, inserted);
+        }
+
+        // A value of references, some to characters XML does not allow, as
+        // the framework's writer stored them, mixed with characters as they stand.
+        std::string denseReferences()
+        {
+            const int counts[] = { 100, 5000, 40000 };
+            const std::string units[] = { "&#65;", "&#x4E2D;", "&#1;", "&#xFFFE;", "&#128512;", "&amp;", "&quot;", "\xe4\xb8\xad", "&#9;" };
+            std::string value;
+
+            for (int i = pick (counts); --i >= 0;)
+                value += pick (units);
+
+            return value;
         }
 
         void leaveReferenceOpen (std::string& text)
@@ -352,6 +368,12 @@ TEST_F (DamagedInput, FuzzedStatesAndPresetFilesLeaveTheProcessorSound)
             }
 
             ASSERT_NO_FATAL_FAILURE (expectFiniteEverywhere (*processor, "a restored state"));
+
+            // What the processor writes now, it reads again, and writes the same.
+            const auto own = stateOf (*processor);
+            ASSERT_NE (PresetFiles::parseBinaryXml (own.getData(), (int) own.getSize()), nullptr);
+            processor->setStateInformation (own.getData(), (int) own.getSize());
+            ASSERT_EQ (stateOf (*processor), own);
         }
 
         // Through the preset bar: its list refresh rewrites every preset, its choice loads one.
@@ -362,10 +384,12 @@ TEST_F (DamagedInput, FuzzedStatesAndPresetFilesLeaveTheProcessorSound)
 
             bar->refreshPresetList();
 
+            // A file that is not read is left as it is; one that is read, the
+            // upkeep writes back in a form that is read again.
             if (! readable)
-            {
                 ASSERT_EQ (TestSupport::contentOf (fuzzed), blob);
-            }
+            else
+                ASSERT_NE (PresetFiles::readPreset (fuzzed), nullptr);
 
             const auto index = bar->presetPaths.indexOf (fuzzed.getFullPathName());
             ASSERT_GE (index, 0);

@@ -181,6 +181,15 @@ TEST_F (PresetFileReads, TheWindowReadsTheDefaultPresetAgainOnlyOnceItHasChanged
     const auto defaultPreset = preset ("Default");
     ASSERT_TRUE (defaultPreset.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
 
+    // Its copy there changed its change time: only once that lies far enough
+    // behind too can no later change go unseen.
+    ASSERT_TRUE (TestSupport::pumpUntil ([&]
+    {
+        const auto stamp = Platform::stampOf (defaultPreset);
+        return stamp.has_value()
+            && juce::Time::currentTimeMillis() * 1000000 - stamp->lastChangeNs() > PresetFiles::CachedPreset::settlingNs;
+    }));
+
     auto& panel = openEditor().panel;
     letTheLabelTimerTickTwice (panel);
 

@@ -33,6 +33,20 @@ namespace TestSupport
         return out.getMemoryBlock();
     }
 
+    // Whether the text holds a character that XML 1.0 does not allow.
+    inline bool holdsCharacterXmlRefuses (const juce::String& text)
+    {
+        for (auto t = text.getCharPointer(); ! t.isEmpty();)
+        {
+            const auto c = (juce::uint32) t.getAndAdvance();
+
+            if ((c < 0x20 && c != 0x9 && c != 0xa && c != 0xd) || (c >= 0xd800 && c <= 0xdfff) || c == 0xfffe || c == 0xffff || c > 0x10ffff)
+                return true;
+        }
+
+        return false;
+    }
+
     // Lengthens the file to `size` bytes with a hole of zeros that takes no disk space.
     inline bool extendTo (const juce::File& file, juce::int64 size)
     {

@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
 
 namespace
 {
@@ -419,4 +421,188 @@ TEST_F (PresetFilesTest, NumbersReadFromTheDefaultPresetCannotOverflow)
     // The high-pass position follows the "Default" preset; one that is not a number reads as 0.
     processor.parameterChanged (kv_q735_hpfpos_btn, 1.0f);
     EXPECT_EQ (processor.parameterMirror.hpfpos.load(), 0.0f);
+}
+
+namespace
+{
+    float mixOf (PluginProcessor& processor)
+    {
+        auto* mix = processor.parameterTree.getParameter ("kv_q735_mix_sldr");
+        return mix->convertFrom0to1 (mix->getValue());
+    }
+
+    // The names of a folder's entries, as the bytes the file system holds.
+    std::vector<std::string> entriesOf (const juce::File& folder)
+    {
+        std::vector<std::string> names;
+
+        if (auto* directory = opendir (folder.getFullPathName().toRawUTF8()))
+        {
+            while (auto* entry = readdir (directory))
+                if (std::string (entry->d_name) != "." && std::string (entry->d_name) != "..")
+                    names.push_back (entry->d_name);
+
+            closedir (directory);
+        }
+
+        std::sort (names.begin(), names.end());
+        return names;
+    }
+}
+
+TEST_F (PresetFilesTest, ADefaultAtTheBoundsIsStillLoadedAfterTheUpkeep)
+{
+    // A "Default" preset without a name entry, which the upkeep then adds.
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/>";
+
+    const auto entries = [&] (int count)
+    {
+        std::string text = head;
+
+        for (int i = 2; i < count; ++i)
+            text += "<EXTRA id=\"e\" value=\"1\"/>";
+
+        return text + "</Q735>";
+    };
+
+    const auto ofSize = [&] (size_t size, const std::string& unit)
+    {
+        const auto empty = head + "<EXTRA id=\"e\" value=\"\"/></Q735>";
+        std::string value;
+
+        while (empty.size() + value.size() + unit.size() <= size)
+            value += unit;
+
+        return head + "<EXTRA id=\"e\" value=\"" + value + "\"/></Q735>";
+    };
+
+    // A setting of ours whose value alone is written six times as long as it is read.
+    const auto quotes = [&]
+    {
+        const std::string start = head + "<EXTRA id=\"kv_q735_version\" value='", end = "'/></Q735>";
+        return start + std::string (SafeXml::maximumTextBytes - start.size() - end.size(), '"') + end;
+    };
+
+    // Each with an entry of ours, besides the mix, that is kept.
+    struct Case { const char* what; std::string text; const juce::String& kept; };
+    const Case cases[] = {
+        { "10,000 elements", entries (SafeXml::maximumElements), presetNameKey },
+        { "a text of 1 MiB", ofSize (SafeXml::maximumTextBytes, "x"), presetNameKey },
+        { "a text of 1 MiB of three-byte characters", ofSize (SafeXml::maximumTextBytes, "\xe4\xb8\xad"), presetNameKey },
+        { "a setting of ours holding 1 MiB of quotes", quotes(), versionKey },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_LE (c.text.size(), SafeXml::maximumTextBytes) << c.what;
+        ASSERT_NE (PresetFiles::parseBinaryXml (TestSupport::blobOfText (c.text).getData(), (int) TestSupport::blobOfText (c.text).getSize()), nullptr) << c.what;
+        writeRawPreset ("Default", c.text);
+
+        {
+            PluginProcessor first;
+            EXPECT_FLOAT_EQ (mixOf (first), 40.0f) << c.what;
+        }
+
+        // What the upkeep wrote is read: by a new instance, and by the next upkeep, which leaves it as it is.
+        const auto written = TestSupport::contentOf (presetFile ("Default"));
+        EXPECT_NE (PresetFiles::readPreset (presetFile ("Default")), nullptr) << c.what;
+        EXPECT_EQ (entryValue (presetFile ("Default"), presetNameKey), "Default") << c.what;
+        EXPECT_NE (entryValue (presetFile ("Default"), c.kept), "<missing>") << c.what;
+
+        PluginProcessor second;
+        EXPECT_FLOAT_EQ (mixOf (second), 40.0f) << c.what;
+        EXPECT_EQ (TestSupport::contentOf (presetFile ("Default")), written) << c.what;
+    }
+}
+
+TEST_F (PresetFilesTest, PresetFilesNamedWithAnyCharactersAreKeptReadable)
+{
+    // Each name as the bytes of a file name, and the preset name read from it.
+    const auto replacement = juce::String::charToString (0xfffd);
+
+    struct Case { const char* what; std::string fileName; juce::String name; };
+    const Case cases[] = {
+        { "plain",            "Warm Mix",                              "Warm Mix" },
+        { "Japanese",         "\xe6\x9a\x96\xe3\x81\x8b\xe3\x81\x84",  juce::CharPointer_UTF8 ("\xe6\x9a\x96\xe3\x81\x8b\xe3\x81\x84") },
+        { "a tab",            "Warm\tMix",                             "Warm\tMix" },
+        { "Latin-1 bytes",    "Gr\xe4n",                               "Gr" + replacement + "n" },
+        { "Latin-1 at the end", "Caf\xe9",                             "Caf" + replacement },
+        { "U+0001",           "a\x01" "b",                             "a" + replacement + "b" },
+        { "U+001F",           "\x1f",                                  replacement },
+        { "U+FFFE",           "x\xef\xbf\xbe",                         "x" + replacement },
+        { "U+FFFF",           "\xef\xbf\xbfx",                         replacement + "x" },
+        { "a lone surrogate", "s\xed\xa0\x80",                         "s" + replacement },
+        { "long",             std::string (240, 'L'),                   juce::String::repeatedString ("L", 240) },
+    };
+
+    folder().createDirectory();
+
+    for (const auto& c : cases)
+    {
+        const auto blob = TestSupport::blobOfText (plainPreset.toStdString());
+        std::ofstream out (folder().getFullPathName().toStdString() + "/" + c.fileName + ".Q735Preset", std::ios::binary);
+        out.write (static_cast<const char*> (blob.getData()), (std::streamsize) blob.getSize());
+    }
+
+    const auto before = entriesOf (folder());
+    ASSERT_EQ (before.size(), std::size (cases));
+
+    PluginProcessor processor;
+
+    // The upkeep wrote into the files themselves, and made no new ones.
+    EXPECT_EQ (entriesOf (folder()).size(), std::size (cases) + 1);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::String path;
+
+        for (auto& listed : processor.presetFiles)
+            if (listed.toStdString() == folder().getFullPathName().toStdString() + "/" + c.fileName + ".Q735Preset")
+                path = listed;
+
+        ASSERT_TRUE (path.isNotEmpty());
+        EXPECT_EQ (PresetFiles::presetNameOf (path), c.name);
+        EXPECT_FALSE (TestSupport::holdsCharacterXmlRefuses (PresetFiles::presetNameOf (path)));
+
+        const juce::File file (path);
+        const auto xml = PresetFiles::readPreset (file);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (entryValue (file, presetNameKey), c.name);
+
+        // Loaded as a preset, then saved by the host and restored.
+        juce::MemoryBlock data, state;
+        ASSERT_TRUE (PresetFiles::readPresetData (file, data));
+        processor.setStateInformation (data.getData(), (int) data.getSize());
+        EXPECT_EQ (processor.readPresetNameEntry(), c.name);
+        processor.getStateInformation (state);
+
+        PluginProcessor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (restored.readPresetNameEntry(), c.name);
+        EXPECT_FLOAT_EQ (mixOf (restored), 10.0f);
+    }
+
+    // The next upkeep finds every file as the last one left it.
+    std::vector<juce::MemoryBlock> contents;
+
+    for (auto& path : processor.presetFiles)
+        contents.push_back (TestSupport::contentOf (juce::File (path)));
+
+    PluginProcessor next;
+
+    for (size_t i = 0; i < contents.size(); ++i)
+        EXPECT_EQ (TestSupport::contentOf (juce::File (processor.presetFiles[(int) i])), contents[i]) << processor.presetFiles[(int) i];
+}
+
+TEST_F (PresetFilesTest, AnOldPresetHoldingAReferenceToACharacterXmlRefusesIsRepaired)
+{
+    const auto old = writeRawPreset ("Old", "<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"30\"/>"
+                                            "<EXTRA id=\"kv_q735_presetname\" value=\"Gr&#4;n\"/></Q735>");
+    ASSERT_NE (PresetFiles::readPreset (old), nullptr);
+    EXPECT_EQ (entryValue (old, presetNameKey), "Gr" + juce::String::charToString (0xfffd) + "n");
+
+    PluginProcessor processor;
+    EXPECT_EQ (entryValue (old, presetNameKey), "Old");
+    EXPECT_EQ (entryValue (old, "kv_q735_mix_sldr"), "30");
 }

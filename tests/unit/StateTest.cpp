@@ -1,10 +1,12 @@
 #include "ProcessorFixture.h"
 #include "PresetFileSupport.h"
 #include "core/PresetFiles.h"
+#include "core/SafeXml.h"
 
 #include <clocale>
 
 using TestSupport::blobOfText;
+using TestSupport::holdsCharacterXmlRefuses;
 
 namespace
 {
@@ -72,6 +74,50 @@ namespace
         worker.waitForThreadToExit (-1);
     }
 
+    // What a processor holds that a state carries: every parameter's value and
+    // every settings entry, as the processor's own readers read them.
+    std::vector<juce::String> settingsOf (PluginProcessor& processor)
+    {
+        std::vector<juce::String> settings;
+
+        for (auto* parameter : processor.getParameters())
+            settings.push_back (juce::String (parameter->getValue()));
+
+        for (auto* key : { &versionKey, &presetIndexKey, &redDotStateKey, &heightKey, &widthKey, &presetNameKey,
+                           &ioMeterModeKey, &labelModeKey })
+            settings.push_back (*key + "=" + processor.getTreeValue (*key, extraTag).toString());
+
+        settings.push_back (processor.readPresetNameEntry());
+        return settings;
+    }
+
+    // The settings that differ, each cut short so that a long one stays readable.
+    std::string differences (const std::vector<juce::String>& a, const std::vector<juce::String>& b)
+    {
+        std::string text;
+
+        for (size_t i = 0; i < juce::jmax (a.size(), b.size()); ++i)
+            if (i >= a.size() || i >= b.size() || a[i] != b[i])
+                text += "\n  " + (i < a.size() ? a[i].substring (0, 60) : "-").toStdString() + " <> "
+                        + (i < b.size() ? b[i].substring (0, 60) : "-").toStdString();
+
+        return text;
+    }
+
+    // The text of one character.
+    juce::String character (juce::juce_wchar c)
+    {
+        return juce::String::charToString (c);
+    }
+
+    // A text held exactly as its bytes stand, as a file name made on another system is.
+    juce::String rawBytes (const char* bytes)
+    {
+        return juce::String (juce::CharPointer_UTF8 (bytes));
+    }
+
+    const juce::String replacement = juce::String::charToString (0xfffd);
+
     class StateTest : public ProcessorFixture
     {
     protected:
@@ -84,6 +130,21 @@ namespace
         void load (const juce::MemoryBlock& blob)
         {
             processor->setStateInformation (blob.getData(), (int) blob.getSize());
+        }
+
+        // What the processor writes is read back by a new instance with the same
+        // settings, and that instance writes the very same text again.
+        void expectReadBack (const std::string& what)
+        {
+            const auto written = stateOf (*processor);
+            ASSERT_NE (PresetFiles::parseBinaryXml (written.getData(), (int) written.getSize()), nullptr)
+                << what << ": " << written.getSize() << " bytes";
+
+            PluginProcessor other;
+            other.setStateInformation (written.getData(), (int) written.getSize());
+            const auto expected = settingsOf (*processor), read = settingsOf (other);
+            EXPECT_TRUE (read == expected) << what << differences (expected, read);
+            EXPECT_EQ (stateOf (other), written) << what;
         }
     };
 }
@@ -650,4 +711,176 @@ TEST_F (StateTest, TextThatIsNotUtf8IsRejected)
     const std::string good ("VC2!\x36\0\0\0<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"30\"/></Q735>\0", 63);
     load (juce::MemoryBlock (good.data(), good.size()));
     EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 30.0f);
+}
+
+//==============================================================================
+TEST_F (StateTest, TextDenseWithReferencesIsReadInFull)
+{
+    // Our own writer stores every character beyond ASCII as a reference.
+    const std::string start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/>"
+                              "<EXTRA id=\"kv_q735_presetname\" value=\"";
+    const std::string end = "\"/></Q735>";
+    const std::string pair = "&#65;&#x4E2D;";
+    const auto pairs = (SafeXml::maximumTextBytes - start.size() - end.size()) / pair.size();
+
+    std::string text = start;
+
+    for (size_t i = 0; i < pairs; ++i)
+        text += pair;
+
+    text += end;
+    ASSERT_LE (text.size(), SafeXml::maximumTextBytes);
+    ASSERT_GT (text.size(), SafeXml::maximumTextBytes - pair.size());
+
+    const auto xml = PresetFiles::parseBinaryXml (blobOfText (text).getData(), (int) blobOfText (text).getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto value = xml->getChildElement (1)->getStringAttribute ("value");
+    ASSERT_EQ (value.length(), (int) pairs * 2);
+
+    auto t = value.getCharPointer();
+    bool everyPairRead = true;
+
+    for (size_t i = 0; i < pairs; ++i)
+        everyPairRead = everyPairRead && t.getAndAdvance() == 'A' && t.getAndAdvance() == 0x4e2d;
+
+    EXPECT_TRUE (everyPairRead);
+
+    load (blobOfText (text));
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 40.0f);
+}
+
+TEST_F (StateTest, WhatIsTakenIsWrittenBackInAFormThatIsReadAgain)
+{
+    const std::string mix40 = "<PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/>";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q735>" + mix40;
+
+    // A state holding one entry of ours besides the mix, and one entry that is not ours with the given value.
+    const auto withValue = [&] (const std::string& value)
+    {
+        return head + "<EXTRA id=\"kv_q735_width\" value=\"500\"/><EXTRA id=\"not ours\" value=\"" + value + "\"/></Q735>";
+    };
+
+    // The same, padded so that the whole text takes `size` bytes.
+    const auto ofSize = [&] (size_t size, const std::string& unit)
+    {
+        const auto empty = withValue ("");
+        std::string value;
+
+        while (empty.size() + value.size() + unit.size() <= size)
+            value += unit;
+
+        return withValue (value);
+    };
+
+    const auto entries = [&] (int count)
+    {
+        std::string text = head + "<EXTRA id=\"kv_q735_width\" value=\"500\"/>";
+
+        for (int i = 3; i < count; ++i)
+            text += "<EXTRA id=\"e\" value=\"1\"/>";
+
+        return text + "</Q735>";
+    };
+
+    std::string attributes = head + "<EXTRA id=\"kv_q735_width\"";
+
+    for (int i = 1; i < SafeXml::maximumAttributesPerElement; ++i)
+        attributes += " a" + std::to_string (i) + "=\"1\"";
+
+    attributes += "/></Q735>";
+
+    const std::string cjk = "\xe4\xb8\xad";
+    const std::string emoji = "\xf0\x9f\x98\x80";
+
+    // Every parameter away from its default, where a state that lacks it leaves it.
+    for (auto* p : processor->getParameters())
+        p->setValueNotifyingHost (p->getDefaultValue() < 0.5f ? 0.75f : 0.25f);
+
+    struct Case { const char* what; std::string text; };
+    const Case cases[] = {
+        { "a value of 390 KB of CJK characters", withValue ([&] { std::string v; for (int i = 0; i < 130000; ++i) v += cjk; return v; }()) },
+        { "a value of 390 KiB of CJK characters", ofSize (390 * 1024, cjk) },
+        { "a text of 1 MiB less 40 bytes", ofSize (SafeXml::maximumTextBytes - 40, "x") },
+        { "a text of 1 MiB", ofSize (SafeXml::maximumTextBytes, "x") },
+        { "a text of 1 MiB of three-byte characters", ofSize (SafeXml::maximumTextBytes, cjk) },
+        { "a text of 1 MiB of references to quotes", ofSize (SafeXml::maximumTextBytes, "&quot;") },
+        { "a text of 1 MiB of quotes in single quotes", [&] { auto t = ofSize (SafeXml::maximumTextBytes, "\""); const auto at = t.rfind ("value=\"") + 6; t[at] = '\''; t[t.rfind ("\"/>")] = '\''; return t; }() },
+        { "10,000 elements", entries (SafeXml::maximumElements) },
+        { "64 attributes on an entry of ours", attributes },
+        { "a name of 10,000 four-byte characters",
+          head + "<EXTRA id=\"kv_q735_presetname\" value=\"" + [&] { std::string v; for (int i = 0; i < 10000; ++i) v += emoji; return v; }() + "\"/></Q735>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_LE (c.text.size(), SafeXml::maximumTextBytes) << c.what;
+        load (TestSupport::blobOfText (c.text));
+        ASSERT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 40.0f) << c.what;
+        ASSERT_NO_FATAL_FAILURE (expectReadBack (c.what));
+
+        // A session goes on writing its settings into the state it took.
+        processor->setTreeValue (1, redDotStateKey, extraTag);
+        processor->setTreeValue (640, widthKey, extraTag);
+        processor->setTreeValue ("1.0.7", versionKey, extraTag);
+        processor->writePresetNameEntry ("Session");
+        ASSERT_NO_FATAL_FAILURE (expectReadBack (std::string (c.what) + ", with the session's settings"));
+
+        set ("kv_q735_mix_sldr", 20.0f);
+    }
+}
+
+TEST_F (StateTest, NamesOfEveryKindAreWrittenSoThatTheyAreReadAgain)
+{
+    struct Case { const char* what; juce::String name; juce::String read; };
+    const Case cases[] = {
+        { "plain",              "Warm Mix",                                              "Warm Mix" },
+        { "Japanese",           juce::CharPointer_UTF8 ("\xe6\x9a\x96\xe3\x81\x8b\xe3\x81\x84"), juce::CharPointer_UTF8 ("\xe6\x9a\x96\xe3\x81\x8b\xe3\x81\x84") },
+        { "a tab",              "Warm\tMix",                                             "Warm\tMix" },
+        { "10,000 characters",  juce::String::repeatedString ("x", 10000),              juce::String::repeatedString ("x", 10000) },
+        { "U+0001",             "a" + character (0x1) + "b",                             "a" + replacement + "b" },
+        { "U+0008",             character (0x8),                                         replacement },
+        { "U+000B and U+000C",  character (0xb) + character (0xc),                       replacement + replacement },
+        { "U+000E and U+001F",  character (0xe) + "x" + character (0x1f),                replacement + "x" + replacement },
+        { "U+FFFE",             "x" + character (0xfffe),                                "x" + replacement },
+        { "U+FFFF",             character (0xffff) + "x",                                replacement + "x" },
+        { "a lone surrogate",   rawBytes ("a\xed\xa0\x80"),                              "a" + replacement },
+        { "Latin-1 bytes",      rawBytes ("Gr\xe4n"),                                    "Gr" + replacement + "n" },
+        { "a control before a dot", character (0x1) + ".hidden",                         replacement + ".hidden" },
+    };
+
+    processor->setTreeValue (0, redDotStateKey, extraTag);
+
+    for (const auto& c : cases)
+    {
+        processor->writePresetNameEntry (c.name);
+        EXPECT_EQ (processor->readPresetNameEntry(), c.read) << c.what;
+        EXPECT_FALSE (holdsCharacterXmlRefuses (processor->readPresetNameEntry())) << c.what;
+        ASSERT_NO_FATAL_FAILURE (expectReadBack (c.what));
+    }
+
+    // A setting written with such a character is written so that it is read again.
+    processor->setTreeValue ("v" + character (0x2), versionKey, extraTag);
+    ASSERT_NO_FATAL_FAILURE (expectReadBack ("a setting holding U+0002"));
+}
+
+TEST_F (StateTest, ReferencesToCharactersXmlDoesNotAllowReadAsReplacements)
+{
+    // The framework's writer stored such characters as references before names were cleaned.
+    load (blobOfText ("<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/>"
+                      "<EXTRA id=\"kv_q735_presetname\" value=\"&#1;Gr&#4;n&#x1F;&#65534;&#xFFFF;&#xd800;&#0000011;&#9;\"/></Q735>"));
+
+    EXPECT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 40.0f);
+    EXPECT_EQ (processor->readPresetNameEntry(),
+               replacement + "Gr" + replacement + "n" + replacement + replacement + replacement + replacement + replacement + "\t");
+    ASSERT_NO_FATAL_FAILURE (expectReadBack ("an old state holding references to such characters"));
+
+    // Text that is no reference, or a reference to nothing XML has, is refused as before.
+    set ("kv_q735_mix_sldr", 20.0f);
+    const auto valid = stateOf (*processor);
+
+    for (const std::string value : { "&#0;", "&#x110000;", "&#1", "&#;", "&#x;", "&#-1;", "&#99999999999999999999999;" })
+    {
+        load (blobOfText ("<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/><EXTRA id=\"e\" value=\"" + value + "\"/></Q735>"));
+        EXPECT_EQ (stateOf (*processor), valid) << value;
+    }
 }
