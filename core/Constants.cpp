@@ -70,6 +70,20 @@ const juce::String kv_q735_mix_sldr       { "kv_q735_mix_sldr" };
 const juce::String kv_q735_dualmono_btn   { "kv_q735_dualmono_btn" };
 const juce::String kv_q735_hpfpos_btn     { "kv_q735_hpfpos_btn" };
 
+const std::array<const juce::String*, 41> hostParameterIds {
+    &kv_q735_infodump_btn, &kv_q735_bypass_btn, &kv_q735_pol_btn, &kv_q735_os_btn,
+    &kv_q735_eq1act_btn, &kv_q735_eq2act_btn, &kv_q735_eq3act_btn, &kv_q735_eq4act_btn,
+    &kv_q735_lbstp_btn, &kv_q735_lmbstp_btn, &kv_q735_mhbstp_btn, &kv_q735_hbstp_btn,
+    &kv_q735_eq1freq_sldr, &kv_q735_eq2freq_sldr, &kv_q735_eq3freq_sldr, &kv_q735_eq4freq_sldr,
+    &kv_q735_eq1gain_sldr, &kv_q735_eq2gain_sldr, &kv_q735_eq3gain_sldr, &kv_q735_eq4gain_sldr,
+    &kv_q735_hammeractv_btn, &kv_q735_voicing_sldr, &kv_q735_hpactv_btn, &kv_q735_hpf_sldr,
+    &kv_q735_lpactv_btn, &kv_q735_lpf_btn, &kv_q735_trgain_btn, &kv_q735_outgain_btn,
+    &kv_q735_lbtype_sldr, &kv_q735_lmbtype_sldr, &kv_q735_mhbtype_sldr, &kv_q735_hbtype_sldr,
+    &kv_q735_lsactv_btn, &kv_q735_lsfreq_sldr, &kv_q735_lsfgain_sldr, &kv_q735_hsactv_btn,
+    &kv_q735_hsfreq_sldr, &kv_q735_lsgain_sldr, &kv_q735_mix_sldr, &kv_q735_dualmono_btn,
+    &kv_q735_hpfpos_btn
+};
+
 const juce::String kv_q735_bypass_btn_dispatch { "kv_q735_bypass_btn" };
 
 const juce::String kv_q735_eq1stpfreq_sldr { "kv_q735_eq1stpfreq_sldr" };

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
 // Product and storage texts
 extern const juce::String productName;
 extern const juce::String productFolderName;
@@ -67,6 +69,9 @@ extern const juce::String kv_q735_lsgain_sldr; // gain of the high shelf
 extern const juce::String kv_q735_mix_sldr;
 extern const juce::String kv_q735_dualmono_btn;
 extern const juce::String kv_q735_hpfpos_btn;
+
+// The 41 host parameters' identifiers above, in their order.
+extern const std::array<const juce::String*, 41> hostParameterIds;
 
 // The same text as kv_q735_bypass_btn; only parameter dispatch compares it.
 extern const juce::String kv_q735_bypass_btn_dispatch;

@@ -82,6 +82,7 @@ TEST_F (ParametersTest, TheSetInCreationOrder)
     const auto& parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), (int) std::size (parameterTable));
     ASSERT_EQ (processor.parameterIds.size(), (int) std::size (parameterTable));
+    ASSERT_EQ (hostParameterIds.size(), std::size (parameterTable));
 
     for (int i = 0; i < parameters.size(); ++i)
     {
@@ -92,6 +93,7 @@ TEST_F (ParametersTest, TheSetInCreationOrder)
         ASSERT_NE (ranged, nullptr);
         EXPECT_EQ (ranged->getParameterID(), row.id);
         EXPECT_EQ (processor.parameterIds[i], row.id);
+        EXPECT_EQ (*hostParameterIds[(size_t) i], row.id);
         EXPECT_EQ (ranged->getName (100), row.name);
         EXPECT_EQ (ranged->getVersionHint(), 1);
         EXPECT_EQ (ranged->getLabel(), "");
