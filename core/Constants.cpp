@@ -28,6 +28,12 @@ const juce::String presetNameKey  { "kv_q735_presetname" };
 const juce::String ioMeterModeKey { "kv_q735_iometermode_btn" };
 const juce::String labelModeKey   { "kv_q735_glabel_btn" };
 
+const std::array<const juce::String*, 6> numericSettingKeys {
+    &presetIndexKey, &redDotStateKey, &widthKey, &heightKey, &ioMeterModeKey, &labelModeKey
+};
+
+const std::array<const juce::String*, 2> textSettingKeys { &presetNameKey, &versionKey };
+
 const juce::String kv_q735_infodump_btn   { "kv_q735_infodump_btn" };
 const juce::String kv_q735_bypass_btn     { "kv_q735_bypass_btn" };
 const juce::String kv_q735_pol_btn        { "kv_q735_pol_btn" };

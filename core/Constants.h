@@ -27,6 +27,10 @@ extern const juce::String presetNameKey;
 extern const juce::String ioMeterModeKey;
 extern const juce::String labelModeKey;
 
+// The keys above by how the plug-in reads their values: as numbers, or as text.
+extern const std::array<const juce::String*, 6> numericSettingKeys;
+extern const std::array<const juce::String*, 2> textSettingKeys;
+
 // Parameter identifiers, in creation order
 extern const juce::String kv_q735_infodump_btn;
 extern const juce::String kv_q735_bypass_btn;

@@ -76,11 +76,8 @@ namespace PresetFiles
             static const auto ids = []
             {
                 std::vector<const juce::String*> all (hostParameterIds.begin(), hostParameterIds.end());
-
-                for (auto* key : { &versionKey, &presetIndexKey, &redDotStateKey, &heightKey, &widthKey,
-                                   &presetNameKey, &ioMeterModeKey, &labelModeKey })
-                    all.push_back (key);
-
+                all.insert (all.end(), numericSettingKeys.begin(), numericSettingKeys.end());
+                all.insert (all.end(), textSettingKeys.begin(), textSettingKeys.end());
                 return all;
             }();
 

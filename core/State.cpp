@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "PresetFiles.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -96,32 +97,32 @@ namespace
             destData = PresetFiles::encodeBlob (*xml);
     }
 
-    // The settings that hold text (the preset name, the version) are kept as
-    // every name is: so a state taken is one written back with them whole.
+    // Whether the entry names a setting read as text (the preset name, the
+    // version), by its id or by its first attribute, in any case.
+    bool isTextSettingEntry (const juce::XmlElement& entry)
+    {
+        const auto id = entry.getStringAttribute ("id");
+        const auto first = entry.getNumAttributes() > 0 ? entry.getAttributeValue (0) : juce::String();
+
+        return std::any_of (textSettingKeys.begin(), textSettingKeys.end(),
+                            [&] (auto* key) { return id.equalsIgnoreCase (*key) || first.equalsIgnoreCase (*key); });
+    }
+
+    // The settings that hold text are kept as every name is: so a state taken
+    // is one written back with them whole.
     void takeStoredTextsSafely (juce::XmlElement& root)
     {
         for (auto* child : root.getChildIterator())
-        {
-            const auto named = [child] (const juce::String& key)
-            {
-                return child->getStringAttribute ("id").equalsIgnoreCase (key)
-                    || (child->getNumAttributes() > 0 && child->getAttributeValue (0).equalsIgnoreCase (key));
-            };
-
-            if (child->hasAttribute ("value") && (named (presetNameKey) || named (versionKey)))
+            if (child->hasAttribute ("value") && isTextSettingEntry (*child))
                 if (const auto& stored = child->getStringAttribute ("value"); stored.length() > PresetFiles::maximumStoredTextLength)
                     child->setAttribute ("value", PresetFiles::storedText (stored));
-        }
     }
 
     // Settings entries that the plug-in reads as numbers.
     bool isNumericSetting (const juce::String& id)
     {
-        for (auto* key : { &presetIndexKey, &redDotStateKey, &widthKey, &heightKey, &ioMeterModeKey, &labelModeKey })
-            if (id.equalsIgnoreCase (*key))
-                return true;
-
-        return false;
+        return std::any_of (numericSettingKeys.begin(), numericSettingKeys.end(),
+                            [&id] (auto* key) { return id.equalsIgnoreCase (*key); });
     }
 }
 
