@@ -62,6 +62,12 @@ namespace DirectHost
         return factory;
     }
 
+    // A parameter's title, as a host shows it.
+    inline juce::String titleOf (const Vst::ParameterInfo& info)
+    {
+        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
+    }
+
     // The id of the controller's parameter with the title, as a host finds it
     // for its parameter view; kNoParamId when there is none.
     inline Vst::ParamID parameterId (Vst::IEditController& controller, const juce::String& title)
@@ -70,8 +76,7 @@ namespace DirectHost
         {
             Vst::ParameterInfo info {};
 
-            if (controller.getParameterInfo (i, info) == kResultOk
-                 && juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title))) == title)
+            if (controller.getParameterInfo (i, info) == kResultOk && titleOf (info) == title)
                 return info.id;
         }
 

@@ -186,7 +186,7 @@ namespace PlainHost
                 Vst::ParameterInfo info {};
 
                 if (controller->getParameterInfo (i, info) == kResultOk)
-                    result[info.id] = juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (info.title)));
+                    result[info.id] = DirectHost::titleOf (info);
             }
 
             return result;
