@@ -1,5 +1,6 @@
 # Builds parts of the framework from patched copies of their sources: the VST3
-# wrapper, and the X11 window code of juce_gui_basics.
+# wrapper, the X11 window code of juce_gui_basics, and the text and directory
+# code of juce_core.
 #
 # The sources are copied into the build folder, their line endings made plain
 # and their includes of the rest of the module pointed back at the installed
@@ -79,65 +80,72 @@ function (velmora_use_patched_vst3_wrapper)
                   "${patched}/juce_audio_plugin_client_VST3.cpp")
 endfunction()
 
-# The X11 window code of juce_gui_basics (the X11 window system and the window
-# peers), patched, for the given target only: other programs that link the
-# module (the host check, which stands for a host built on the stock
-# framework) keep the installed source.
-function (velmora_use_patched_x11_windowing target)
-    set (installed "${JUCE_MODULES_DIR}/juce_gui_basics")
+# Files of a framework module, patched, for the given target only: other
+# programs that link the module (the host check, which stands for a host built
+# on the stock framework) keep the installed source. The module's source is
+# staged too, including everything from the installed module except the
+# patched files, which sit next to it.
+function (velmora_use_patched_module_files target module)
+    cmake_parse_arguments (PARSE_ARGV 2 arg "" "" "FILES;PATCHES")
+    set (installed "${JUCE_MODULES_DIR}/${module}")
     set (staging "${CMAKE_BINARY_DIR}/framework-patches/staging")
-    set (patched "${CMAKE_BINARY_DIR}/framework-patches/juce_gui_basics")
-    set (windowing "native/x11/juce_linux_XWindowSystem.cpp" "native/juce_linux_Windowing.cpp")
+    set (patched "${CMAKE_BINARY_DIR}/framework-patches/${module}")
 
-    foreach (file IN LISTS windowing)
+    foreach (file IN LISTS arg_FILES)
         if (NOT EXISTS "${installed}/${file}")
-            message (FATAL_ERROR "The framework's X11 window code is not at ${installed}/${file}")
+            message (FATAL_ERROR "The framework's ${module} source is not at ${installed}/${file}")
         endif()
     endforeach()
 
     file (REMOVE_RECURSE "${staging}")
-    file (MAKE_DIRECTORY "${staging}/juce_gui_basics")
+    file (MAKE_DIRECTORY "${staging}/${module}")
 
-    # The module's source includes everything from the installed module except
-    # the patched window code, which sits next to it.
-    file (READ "${installed}/juce_gui_basics.cpp" text)
+    file (READ "${installed}/${module}.cpp" text)
     string (REPLACE "\r\n" "\n" text "${text}")
     string (REPLACE "#include \"" "#include \"${installed}/" text "${text}")
 
-    foreach (file IN LISTS windowing)
+    foreach (file IN LISTS arg_FILES)
         string (FIND "${text}" "#include \"${installed}/${file}\"" position)
 
         if (position EQUAL -1)
-            message (FATAL_ERROR "juce_gui_basics.cpp no longer includes ${file}")
+            message (FATAL_ERROR "${module}.cpp no longer includes ${file}")
         endif()
 
         string (REPLACE "#include \"${installed}/${file}\"" "#include \"${file}\"" text "${text}")
     endforeach()
 
-    file (WRITE "${staging}/juce_gui_basics/juce_gui_basics.cpp" "${text}")
+    file (WRITE "${staging}/${module}/${module}.cpp" "${text}")
 
-    foreach (file IN LISTS windowing)
+    foreach (file IN LISTS arg_FILES)
         file (READ "${installed}/${file}" text)
         string (REPLACE "\r\n" "\n" text "${text}")
-        file (WRITE "${staging}/juce_gui_basics/${file}" "${text}")
+        file (WRITE "${staging}/${module}/${file}" "${text}")
         set_property (DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${installed}/${file}")
     endforeach()
 
-    velmora_apply_framework_patches ("${staging}" "${patched}" juce_gui_basics ${ARGN})
+    velmora_apply_framework_patches ("${staging}" "${patched}" ${module} ${arg_PATCHES})
 
     set_property (DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                  "${installed}/juce_gui_basics.cpp")
+                  "${installed}/${module}.cpp")
 
-    get_target_property (sources juce_gui_basics INTERFACE_SOURCES)
-    list (FIND sources "${installed}/juce_gui_basics.cpp" position)
+    get_target_property (sources ${module} INTERFACE_SOURCES)
+    list (FIND sources "${installed}/${module}.cpp" position)
 
     if (position EQUAL -1)
-        message (FATAL_ERROR "juce_gui_basics no longer compiles ${installed}/juce_gui_basics.cpp")
+        message (FATAL_ERROR "${module} no longer compiles ${installed}/${module}.cpp")
     endif()
 
     list (REMOVE_AT sources ${position})
     list (INSERT sources ${position}
-          "$<IF:$<BOOL:$<TARGET_PROPERTY:VELMORA_PATCHED_X11_WINDOWING>>,${patched}/juce_gui_basics.cpp,${installed}/juce_gui_basics.cpp>")
-    set_property (TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES "${sources}")
-    set_property (TARGET ${target} PROPERTY VELMORA_PATCHED_X11_WINDOWING ON)
+          "$<IF:$<BOOL:$<TARGET_PROPERTY:VELMORA_PATCHED_${module}>>,${patched}/${module}.cpp,${installed}/${module}.cpp>")
+    set_property (TARGET ${module} PROPERTY INTERFACE_SOURCES "${sources}")
+    set_property (TARGET ${target} PROPERTY VELMORA_PATCHED_${module} ON)
+endfunction()
+
+# The X11 window code of juce_gui_basics (the X11 window system and the window
+# peers), patched, for the given target only.
+function (velmora_use_patched_x11_windowing target)
+    velmora_use_patched_module_files (${target} juce_gui_basics
+        FILES "native/x11/juce_linux_XWindowSystem.cpp" "native/juce_linux_Windowing.cpp"
+        PATCHES ${ARGN})
 endfunction()

@@ -7,6 +7,7 @@
 #include "tests/unit/OwnProcessSupport.h"
 
 #include <cerrno>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,24 @@ namespace HostSupport
                 return parameter;
 
         return nullptr;
+    }
+
+    // Plays one block of a sine through the instance, as a host does once it
+    // has loaded it, and answers the level of the block that came out.
+    inline float playOneBlock (juce::AudioPluginInstance& instance)
+    {
+        instance.enableAllBuses();
+        instance.prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) i));
+
+        instance.processBlock (buffer, midi);
+        instance.releaseResources();
+        return buffer.getMagnitude (0, 512);
     }
 
     // Runs the tests that the filter names once more in a process of this

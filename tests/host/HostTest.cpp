@@ -371,19 +371,9 @@ TEST (HostWithoutDisplay, AsksForTheEditorAndProcessesABlock)
     EXPECT_TRUE (instance.hasEditor());
     EXPECT_TRUE (instance.hasEditor());
 
-    instance.enableAllBuses();
-    instance.prepareToPlay (44100.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 512; ++i)
-            buffer.setSample (c, i, 0.25f * std::sin (0.05f * (float) i));
-
-    instance.processBlock (buffer, midi);
-    EXPECT_GT (buffer.getMagnitude (0, 512), 0.01f);
-    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 512)));
-    instance.releaseResources();
+    const auto level = HostSupport::playOneBlock (instance);
+    EXPECT_GT (level, 0.01f);
+    EXPECT_TRUE (std::isfinite (level));
 }
 
 int main (int argc, char** argv)

@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "core/PresetFiles.h"
+#include "ByteNames.h"
 #include "PresetFileSupport.h"
 #include "TestSupport.h"
 
@@ -525,13 +526,10 @@ TEST_F (PresetFilesTest, PresetFilesNamedWithAnyCharactersAreKeptReadable)
         { "plain",            "Warm Mix",                              "Warm Mix" },
         { "Japanese",         "\xe6\x9a\x96\xe3\x81\x8b\xe3\x81\x84",  juce::CharPointer_UTF8 ("\xe6\x9a\x96\xe3\x81\x8b\xe3\x81\x84") },
         { "a tab",            "Warm\tMix",                             "Warm\tMix" },
-        { "Latin-1 bytes",    "Gr\xe4n",                               "Gr" + replacement + "n" },
-        { "Latin-1 at the end", "Caf\xe9",                             "Caf" + replacement },
         { "U+0001",           "a\x01" "b",                             "a" + replacement + "b" },
         { "U+001F",           "\x1f",                                  replacement },
         { "U+FFFE",           "x\xef\xbf\xbe",                         "x" + replacement },
         { "U+FFFF",           "\xef\xbf\xbfx",                         replacement + "x" },
-        { "a lone surrogate", "s\xed\xa0\x80",                         "s" + replacement },
         { "long",             std::string (240, 'L'),                   juce::String::repeatedString ("L", 240) },
     };
 
@@ -593,6 +591,42 @@ TEST_F (PresetFilesTest, PresetFilesNamedWithAnyCharactersAreKeptReadable)
 
     for (size_t i = 0; i < contents.size(); ++i)
         EXPECT_EQ (TestSupport::contentOf (juce::File (processor.presetFiles[(int) i])), contents[i]) << processor.presetFiles[(int) i];
+}
+
+TEST_F (PresetFilesTest, PresetFilesWhoseNamesAreNotUtf8AreLeftOutAndLeftAlone)
+{
+    // Listed, such a file would be named with U+FFFD in it: another path,
+    // which the upkeep would write a new file to. It is left out instead, and
+    // neither deleted, rewritten nor shadowed, also when it looks like one of
+    // our temporary files gone stale.
+    writePreset ("Zebra", plainPreset);
+    const auto path = folder().getFullPathName().toStdString();
+    TestSupport::ByteNamedEntries entries (path);
+    const auto blob = TestSupport::blobOfText ("<Q735><EXTRA id=\"kv_q735_presetindex\" value=\"7.0\"/></Q735>");
+    const std::string content (static_cast<const char*> (blob.getData()), blob.getSize());
+
+    for (const auto& name : TestSupport::namesNotUtf8)
+        ASSERT_TRUE (entries.addFile (name + ".Q735Preset", content)) << name;
+
+    ASSERT_TRUE (entries.addFile ("ends\xf0\x9f", content));
+    ASSERT_TRUE (entries.addFile (".write-\xe0.Q735Preset", content));
+    ASSERT_TRUE (TestSupport::ageAt (path + "/.write-\xe0.Q735Preset", 600));
+    ASSERT_TRUE (entries.addFolder ("Dossier \xe0.Q735Preset"));
+
+    const auto before = TestSupport::treeAt (path);
+    PluginProcessor processor;
+
+    EXPECT_EQ (namesOf (processor.presetFiles), juce::StringArray ("Default", "Zebra"));
+    EXPECT_EQ (namesOf (PresetFiles::moveDefaultFirst (PresetFiles::findPresetFiles (folder().getFullPathName(), {}))),
+               juce::StringArray ("Default", "Zebra"));
+
+    // Everything else as it was, and the Default beside it.
+    auto after = TestSupport::treeAt (path);
+    EXPECT_EQ (after.erase ("Default.Q735Preset"), 1u);
+    EXPECT_EQ (after.erase ("Zebra.Q735Preset"), 1u);
+    auto expected = before;
+    expected.erase ("Zebra.Q735Preset");
+    EXPECT_EQ (after, expected);
 }
 
 TEST_F (PresetFilesTest, AnOldPresetHoldingAReferenceToACharacterXmlRefusesIsRepaired)

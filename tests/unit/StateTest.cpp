@@ -843,7 +843,7 @@ TEST_F (StateTest, NamesOfEveryKindAreWrittenSoThatTheyAreReadAgain)
         { "U+000E and U+001F",  character (0xe) + "x" + character (0x1f),                replacement + "x" + replacement },
         { "U+FFFE",             "x" + character (0xfffe),                                "x" + replacement },
         { "U+FFFF",             character (0xffff) + "x",                                replacement + "x" },
-        { "a lone surrogate",   rawBytes ("a\xed\xa0\x80"),                              "a" + replacement },
+        { "a lone surrogate",   "a" + character (0xd800),                                "a" + replacement },
         { "Latin-1 bytes",      rawBytes ("Gr\xe4n"),                                    "Gr" + replacement + "n" },
         { "a control before a dot", character (0x1) + ".hidden",                         replacement + ".hidden" },
     };
