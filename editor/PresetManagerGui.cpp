@@ -140,15 +140,20 @@ void PresetManagerGui::refreshPresetList()
 
     const auto paths = PresetFiles::syncPresetNames (PresetFiles::renumberPresets (listedPresets (processor->presetFolder)));
 
-    presetBox.clear (juce::sendNotificationAsync);
+    // Filling the list only shows the stored preset: it tells no one, so that
+    // nothing is loaded or stored but what the user chooses. A host may make
+    // the window before it restores a project, and a change notice still on
+    // its way would then store this index over the restored one.
+    presetBox.clear (juce::dontSendNotification);
     addPresetItems (paths);
     presetPaths = paths;
 
     const auto index = (int) processor->getTreeValue (presetIndexKey, extraTag);
     const auto listed = juce::isPositiveAndBelow (index, presetPaths.size());
 
-    presetBox.setText (listed ? PresetFiles::presetNameOf (presetPaths[index]) : juce::String(), juce::sendNotificationAsync);
-    presetBox.setSelectedId (listed && presetBox.indexOfItemId (index + 1) >= 0 ? index + 1 : 0, juce::sendNotificationAsync);
+    presetBox.setText (listed ? PresetFiles::presetNameOf (presetPaths[index]) : juce::String(), juce::dontSendNotification);
+    presetBox.setSelectedId (listed && presetBox.indexOfItemId (index + 1) >= 0 ? index + 1 : 0, juce::dontSendNotification);
+    attachReselection();
 }
 
 void PresetManagerGui::addPresetItems (const juce::StringArray& paths)
@@ -493,6 +498,10 @@ void PresetManagerGui::saveAs (const juce::File& file, const juce::String& name)
         processor->setTreeValue (i, presetIndexKey, extraTag);
         presetBox.setSelectedId (i + 1, juce::sendNotificationAsync);
         storeRedDotState();
-        break;
+        return;
     }
+
+    // Written elsewhere: the settings stay as they are, and the box names
+    // them as the state now does.
+    showLoadedPresetName();
 }

@@ -40,7 +40,8 @@ public:
     // second after construction.
     void timerCallback (int timerID) override;
 
-    // Rebuilds the list from the preset folder and selects the stored preset.
+    // Rebuilds the list from the preset folder and shows the stored preset
+    // selected; it loads and stores nothing.
     void refreshPresetList();
 
     // Clears the mark of unsaved changes, in the settings and in the processor.

@@ -35,24 +35,38 @@ namespace
         return ! samePicture (picture, juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), true));
     }
 
-    // Where things lie in the panel at its first size: the centre of the "Mix"
-    // knob, the LB frequency knob (its value box fades in under it), and a spot
-    // of the panel with nothing on it.
-    const juce::Point<int> mixKnobCentre { 221, 51 }, emptySpot { 230, 150 };
-    const juce::Rectangle<int> lowBandKnob { 75, 430, 88, 109 };
+    // A spot of the panel with nothing on it, at the panel's first size.
+    const juce::Point<int> emptySpot { 230, 150 };
 
-    // Whether the value box shows under the LB knob, in a picture of the knob's
-    // area: most of the box's inside differs from the picture without it.
-    bool showsValueBox (const juce::Image& knob, const juce::Image& withoutBox)
+    // Where one instance's window is turned with the wheel and hovered, at the
+    // panel's first size: the centre of a knob that the wheel turns, and the
+    // band frequency knob whose value box fades in under it (the inside of
+    // that box). The wheel and the hover go where the two windows overlap in
+    // the overlapping pass, and the other window's value box of the same knob
+    // lies where it shows, off the window on top.
+    struct Spot
     {
-        const juce::Rectangle<int> inside { 26, 95, 36, 11 };
+        const char* wheelKnob;
+        juce::Point<int> wheelAt;
+        juce::Rectangle<int> hoverKnob, valueBox;
+    };
+
+    const Spot spots[] = {
+        { "Main Out", { 42, 302 }, { 75, 430, 88, 109 }, { 101, 525, 36, 11 } },
+        { "Mix", { 221, 51 }, { 87, 93, 64, 80 }, { 101, 159, 36, 11 } },
+    };
+
+    // Whether the value box shows, in a picture of the inside of its area:
+    // most of it differs from the picture without it.
+    bool showsValueBox (const juce::Image& box, const juce::Image& withoutBox)
+    {
         auto differing = 0;
 
-        for (int y = inside.getY(); y < inside.getBottom(); ++y)
-            for (int x = inside.getX(); x < inside.getRight(); ++x)
-                differing += knob.getPixelAt (x, y) != withoutBox.getPixelAt (x, y) ? 1 : 0;
+        for (int y = 0; y < box.getHeight(); ++y)
+            for (int x = 0; x < box.getWidth(); ++x)
+                differing += box.getPixelAt (x, y) != withoutBox.getPixelAt (x, y) ? 1 : 0;
 
-        return differing * 2 > inside.getWidth() * inside.getHeight();
+        return differing * 2 > box.getWidth() * box.getHeight();
     }
 
     // The top-level window that the X server shows at a point of the screen.
@@ -243,93 +257,106 @@ TEST (HostWindows, TheWheelAndTheHoverActOnTheWindowUnderThePointer)
     std::array<HostSupport::LoadedPlugin, 2> plugins { loadPlugin(), loadPlugin() };
     std::array<std::unique_ptr<juce::AudioProcessorEditor>, 2> editors;
     std::array<std::unique_ptr<TestSupport::HostWindow>, 2> windows;
-    std::array<juce::AudioProcessorParameter*, 2> mix {};
 
     for (size_t i = 0; i < 2; ++i)
     {
         ASSERT_NE (plugins[i].instance, nullptr) << plugins[i].error;
-        mix[i] = findParameter (*plugins[i].instance, "Mix");
-        ASSERT_NE (mix[i], nullptr);
-        mix[i]->setValueNotifyingHost (0.5f);
+
+        for (auto& spot : spots)
+        {
+            auto* knob = findParameter (*plugins[i].instance, spot.wheelKnob);
+            ASSERT_NE (knob, nullptr) << spot.wheelKnob;
+            knob->setValueNotifyingHost (0.5f);
+        }
 
         editors[i].reset (plugins[i].instance->createEditorIfNeeded());
         ASSERT_NE (editors[i], nullptr);
         windows[i] = std::make_unique<TestSupport::HostWindow> (*editors[i]);
     }
 
-    // The second window's left edge: beside the first one, then over its right half.
-    for (const auto secondLeft : { 400, 120 })
+    // The second window: beside the first one, then over its lower part.
+    for (const auto overlapping : { false, true })
     {
-        SCOPED_TRACE (secondLeft == 400 ? "side by side" : "overlapping");
-        windows[1]->setTopLeftPosition (secondLeft, 20);
+        SCOPED_TRACE (overlapping ? "overlapping" : "side by side");
+        windows[1]->setTopLeftPosition (overlapping ? juce::Point<int> (20, 220) : juce::Point<int> (400, 20));
 
+        // Its lower part lies off the first window in both places.
         ASSERT_TRUE (TestSupport::pumpUntil ([&]
         {
             for (auto& editor : editors)
                 if (editor->getWidth() != 240 || editor->getHeight() != 689 || ! TestSupport::isShownOnServer (*editor->getTopLevelComponent()))
                     return false;
 
-            return drawnOver (grabScreen (lowBandKnob + editors[1]->getScreenPosition()));
+            return drawnOver (grabScreen (juce::Rectangle<int> (7, 580, 54, 80) + editors[1]->getScreenPosition()));
         }));
 
         for (size_t i = 0; i < 2; ++i)
         {
             SCOPED_TRACE ("instance " + std::to_string (i));
             const auto other = 1 - i;
+            const auto& spot = spots[i];
             const auto origin = editors[i]->getScreenPosition();
             const auto otherOrigin = editors[other]->getScreenPosition();
+
+            if (overlapping)
+                for (auto point : { spot.wheelAt, spot.hoverKnob.getCentre() })
+                    ASSERT_TRUE (windows[other]->getScreenBounds().contains (origin + point)) << "not where the windows overlap";
 
             // A click into the other window, which the host shows on top for it;
             // then the host raises this instance's window again.
             ASSERT_TRUE (raise (*windows[other], otherOrigin + emptySpot));
             TestSupport::clickAt (otherOrigin + emptySpot);
-            ASSERT_TRUE (raise (*windows[i], origin + mixKnobCentre));
+            ASSERT_TRUE (raise (*windows[i], origin + spot.wheelAt));
 
-            const auto mixBefore = mix[i]->getValue(), otherMixBefore = mix[other]->getValue();
-            TestSupport::pointerTo (origin + mixKnobCentre);
+            auto* knob = findParameter (*plugins[i].instance, spot.wheelKnob);
+            auto* otherKnob = findParameter (*plugins[other].instance, spot.wheelKnob);
+            const auto before = knob->getValue(), otherBefore = otherKnob->getValue();
+            TestSupport::pointerTo (origin + spot.wheelAt);
             turnWheelDown();
 
-            EXPECT_TRUE (TestSupport::pumpUntil ([&] { return mix[i]->getValue() != mixBefore; }))
-                << "the wheel over this window's Mix knob did not turn it";
-            EXPECT_EQ (mix[other]->getValue(), otherMixBefore) << "the wheel turned the other instance's Mix knob";
+            EXPECT_TRUE (TestSupport::pumpUntil ([&] { return knob->getValue() != before; }))
+                << "the wheel over this window's " << spot.wheelKnob << " knob did not turn it";
+            EXPECT_EQ (otherKnob->getValue(), otherBefore) << "the wheel turned the other instance's " << spot.wheelKnob << " knob";
 
             // With labels shown (Shift held), the hover fades in the value box
-            // under the LB knob of this window, and only there. The panel looks
-            // at the keys a few times a second; until it shows the labels, the
-            // pointer moves on over the knob, as a user's hand does.
-            const auto knob = lowBandKnob + origin, otherKnob = lowBandKnob + otherOrigin;
-            const auto knobBefore = grabScreen (knob), otherKnobBefore = grabScreen (otherKnob);
+            // under the knob of this window, and only there; the other window's
+            // box of the same knob lies in sight. The panel looks at the keys a
+            // few times a second; until it shows the labels, the pointer moves
+            // on over the knob, as a user's hand does.
+            const auto box = spot.valueBox + origin, otherBox = spot.valueBox + otherOrigin;
+            ASSERT_FALSE (windows[i]->getScreenBounds().intersects (otherBox)) << "the other window's value box lies under this window";
+
+            const auto boxBefore = grabScreen (box), otherBoxBefore = grabScreen (otherBox);
             {
                 const TestSupport::HeldKey shift (XK_Shift_L);
                 auto nudge = 0;
 
-                const auto shown = TestSupport::stepUntil ([&] { return showsValueBox (grabScreen (knob), knobBefore); }, [&]
+                const auto shown = TestSupport::stepUntil ([&] { return showsValueBox (grabScreen (box), boxBefore); }, [&]
                 {
                     nudge = 1 - nudge;
-                    TestSupport::pointerTo (knob.getCentre() + juce::Point<int> (nudge, 0));
+                    TestSupport::pointerTo (origin + spot.hoverKnob.getCentre() + juce::Point<int> (nudge, 0));
                     TestSupport::pumpMessages (30);
                 }, 10000);
 
                 // Faded in fully: the same in two readings in a row.
-                auto last = grabScreen (knob);
+                auto last = grabScreen (box);
                 TestSupport::pumpUntil ([&]
                 {
-                    const auto previous = std::exchange (last, grabScreen (knob));
+                    const auto previous = std::exchange (last, grabScreen (box));
                     return samePicture (previous, last);
                 });
 
-                EXPECT_TRUE (shown) << "hovering this window's LB knob showed no value box";
-                EXPECT_FALSE (showsValueBox (grabScreen (otherKnob), otherKnobBefore)) << "the other window's LB knob shows its value box";
+                EXPECT_TRUE (shown) << "hovering this window's knob showed no value box";
+                EXPECT_FALSE (showsValueBox (grabScreen (otherBox), otherBoxBefore)) << "the other window's knob shows its value box";
 
-                if (! shown || secondLeft == 400)
-                    TestSupport::saveScreenshot (grabScreen (windows[0]->getScreenBounds().getUnion (windows[1]->getScreenBounds())),
-                                                 "host-two-windows-hover-" + juce::String ((int) i));
+                TestSupport::saveScreenshot (grabScreen (windows[0]->getScreenBounds().getUnion (windows[1]->getScreenBounds())),
+                                             juce::String ("host-two-windows-hover-") + (overlapping ? "overlapping-" : "") + juce::String ((int) i));
 
                 TestSupport::pointerTo ({ 1900, 1500 });
             }
 
             // The box fades out again once the pointer and Shift have gone.
-            EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! showsValueBox (grabScreen (knob), knobBefore); }));
+            EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! showsValueBox (grabScreen (box), boxBefore); }));
         }
     }
 

@@ -12,6 +12,7 @@
 #include <pluginterfaces/gui/iplugview.h>
 
 #include "tests/host/DirectHost.h"
+#include "tests/host/HostFrame.h"
 #include "tests/host/HostSupport.h"
 #include "tests/host/PlainHostParts.h"
 #include "tests/unit/WindowSupport.h"
@@ -64,6 +65,17 @@ namespace
     };
 
     const char* const stepSwitches[] = { "LB Step SW", "LMB Step SW", "HMB Step SW", "HB Step SW" };
+
+    // Every entry of a state tree, by kind and id, with its value.
+    std::map<juce::String, juce::String> entriesOf (const juce::XmlElement& state)
+    {
+        std::map<juce::String, juce::String> entries;
+
+        for (auto* child : state.getChildIterator())
+            entries[child->getTagName() + " " + child->getStringAttribute ("id")] = child->getStringAttribute ("value");
+
+        return entries;
+    }
 
     // The plug-in's own state tree, from its state blob.
     std::unique_ptr<juce::XmlElement> stateTree (const juce::MemoryBlock& blob)
@@ -166,7 +178,8 @@ namespace
         return false;
     }
 
-    juce::String differences (const std::map<juce::String, double>& a, const std::map<juce::String, double>& b)
+    template <typename Value>
+    juce::String differences (const std::map<juce::String, Value>& a, const std::map<juce::String, Value>& b)
     {
         juce::StringArray names;
 
@@ -273,6 +286,88 @@ TEST (HostUntouchedView, AViewMadeOnTheHostsThreadAndNeverAttachedChangesNothing
 
     if (view != nullptr)
         view->release();
+}
+
+// A host that opens a project makes the plug-in's view as soon as it has
+// loaded the plug-in, and restores the project's state after that (Carla does
+// so). Whatever the view set off when it was made runs only then, on the
+// restored state. Here another instance's window is open in the host's own
+// window, so that the plug-in's messages run on the host's thread, each time
+// it serves that window's run loop: after the restore, as a busy host has them.
+TEST (HostUntouchedView, AStateRestoredAfterTheViewWasMadeStaysAsRestoredOnceTheMessagesRun)
+{
+    if (ranInItsOwnProcess())
+        return;
+
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 240, 689, 0, 0, 0);
+    XSync (display, False);
+    DirectHost::Frame frame (display, parent);
+
+    PlainHostCase open, loaded;
+    ASSERT_TRUE (open.instance.ready && loaded.instance.ready) << HostSupport::bundlePath;
+    auto* openView = open.instance.controller->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (openView, nullptr);
+    openView->setFrame (&frame);
+    ASSERT_EQ (openView->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID), kResultTrue);
+
+    // The project: the state of "Second", a preset saved beside "Default" and
+    // selected, with settings of its own.
+    auto& host = loaded.host;
+    host.step = [&frame] { frame.serve(); };
+    host.setValue ("LB Gain", 0.8);
+    host.setValue ("Main Out", 0.3);
+
+    auto project = host.state();
+    ASSERT_NE (project, nullptr);
+
+    for (auto [id, value] : { std::pair<const char*, const char*> { "kv_q735_presetindex", "1" }, { "kv_q735_presetname", "Second" } })
+    {
+        auto* entry = entryOf (project.get(), "EXTRA", id);
+
+        if (entry == nullptr)
+            (entry = project->createNewChildElement ("EXTRA"))->setAttribute ("id", id);
+
+        entry->setAttribute ("value", value);
+    }
+
+    PlainHost::MemoryStream projectStream;
+    juce::AudioProcessor::copyXmlToBinary (*project, projectStream.data);
+    const auto presets = juce::File (juce::SystemStats::getEnvironmentVariable ("VELMORA_DOCUMENTS_DIR", {}))
+                             .getChildFile ("Korvane/Q735 Velmora/Presets");
+    ASSERT_TRUE (presets.getChildFile ("Second.Q735Preset").replaceWithData (projectStream.data.getData(), projectStream.data.getSize()));
+
+    // The view first, then the project's state.
+    auto* view = loaded.instance.controller->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (loaded.instance.component->setState (&projectStream), kResultTrue);
+    auto restored = entriesOf (*host.state());
+    auto shown = host.values();
+    ASSERT_EQ (restored.at ("EXTRA kv_q735_presetindex"), "1");
+
+    // The view's timers run for two seconds at least; every setting and every
+    // parameter stays as restored, but for the change that shows it.
+    ASSERT_TRUE (waitForTheChangeWatch (host)) << "the plug-in's timers did not run";
+    auto now = entriesOf (*host.state());
+    auto showsNow = host.values();
+
+    for (auto* entries : { &restored, &now })
+        for (const auto* changed : { "PARAM kv_q735_mix_sldr", "EXTRA kv_q735_reddotstate" })
+            entries->erase (changed);
+
+    showsNow["Mix"] = shown.at ("Mix");
+
+    EXPECT_TRUE (now == restored) << differences (restored, now);
+    EXPECT_TRUE (showsNow == shown) << differences (shown, showsNow);
+    EXPECT_EQ (loaded.handler.edits.load(), 0) << "the host heard of an edit";
+
+    view->release();
+    openView->removed();
+    openView->setFrame (nullptr);
+    openView->release();
+    XDestroyWindow (display, parent);
+    XCloseDisplay (display);
 }
 
 // The framework's own host makes the view on its message thread, which the

@@ -352,6 +352,7 @@ TEST_F (PresetBar, SavesAsIntoThePresetFolderOrElsewhere)
         const char* written;   // the file that must exist afterwards, or nothing
         int listedId;          // the new preset's id, 0 when it is not listed
         bool fails;
+        bool listShown = false;   // the list was opened before, so choices load
     };
 
     const Case cases[] = {
@@ -363,11 +364,14 @@ TEST_F (PresetBar, SavesAsIntoThePresetFolderOrElsewhere)
         { "x", false, "x.Q735Preset", 0, false },
         { "b", false, "b.Q735Preset", 0, false },
         { "new", true, nullptr, 0, true },
+        { "new", true, "new.Q735Preset", 5, false, true },
+        { "x", false, "x.Q735Preset", 0, false, true },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.chosen) + (c.inPresetFolder ? " in the preset folder" : " elsewhere") + (c.fails ? ", failing" : ""));
+        SCOPED_TRACE (juce::String (c.chosen) + (c.inPresetFolder ? " in the preset folder" : " elsewhere") + (c.fails ? ", failing" : "")
+                      + (c.listShown ? ", after the list was shown" : ""));
 
         for (auto& file : elsewhere.findChildFiles (juce::File::findFiles, false))
             file.deleteFile();
@@ -376,6 +380,7 @@ TEST_F (PresetBar, SavesAsIntoThePresetFolderOrElsewhere)
             preset (name).deleteFile();
 
         auto& b = openBar (2, "b");
+        b.comboLook.listShown = c.listShown ? 1 : 0;
         set (kv_q735_eq1gain_sldr, liveGain);
         processor->setTreeValue (1, redDotStateKey, extraTag);
         PresetFiles::Testing::failNextWrites (c.fails ? 1 : 0);
