@@ -335,6 +335,55 @@ namespace PresetFiles
         return child.getTagName().equalsIgnoreCase (type) && firstAttributeIs (child, id);
     }
 
+    juce::var presetValue (const juce::XmlElement& root, const juce::String& id, const juce::String& type)
+    {
+        if (! hasRootType (root))
+            return noPresetValue;
+
+        for (auto* child : root.getChildIterator())
+        {
+            if (! isPresetEntry (*child, type, id))
+                continue;
+
+            // Every caller reads the value as a number, with the framework's
+            // readers: outside text reaches them only as a number read safely.
+            const auto stored = child->getNumAttributes() > 1 ? child->getAttributeValue (1) : juce::String();
+
+            if (! stored.containsAnyOf ("0123456789"))
+                return stored;
+
+            const auto number = storedNumberText (stored, -largestStoredSetting, largestStoredSetting);
+            return number.has_value() ? juce::var (*number) : juce::var (noPresetValue);
+        }
+
+        return noPresetValue;
+    }
+
+    void setPresetValue (juce::XmlElement& root, const juce::String& text, const juce::String& id, const juce::String& type)
+    {
+        bool hasType = false, hasId = false;
+
+        for (auto* child : root.getChildIterator())
+        {
+            hasType = hasType || child->getTagName().equalsIgnoreCase (type);
+            hasId = hasId || firstAttributeIs (*child, id);
+        }
+
+        if (! hasType)
+            return;
+
+        if (! hasId)
+        {
+            auto* entry = root.createNewChildElement (type);
+            entry->setAttribute ("id", id);
+            entry->setAttribute ("value", text);
+        }
+
+        for (auto* child : root.getChildIterator())
+            if (isPresetEntry (*child, type, id))
+                child->setAttribute ("value", text);
+    }
+
     bool readPresetData (const juce::File& file, juce::MemoryBlock& data, Platform::FileStamp* stamp)
     {
         if (readHook)

@@ -89,6 +89,21 @@ namespace PresetFiles
     // and identifier, as the readers of the "Default" preset match entries.
     bool isPresetEntry (const juce::XmlElement& child, const juce::String& type, const juce::String& id);
 
+    // What presetValue gives when a preset holds no value for the entry.
+    constexpr const char* noPresetValue = "InvalidTree";
+
+    // The value that the readers of the "Default" preset take from a
+    // preset's root: the second attribute of the first entry that
+    // isPresetEntry finds, as a number read safely (as it stands when it
+    // holds no digit), or noPresetValue when the root is not the state type,
+    // holds no such entry, or the number cannot be read.
+    juce::var presetValue (const juce::XmlElement& root, const juce::String& id, const juce::String& type);
+
+    // Writes the value into every entry of a preset's root that isPresetEntry
+    // finds, when the root holds an entry of that type; an entry is added
+    // first when no child's first attribute is the identifier.
+    void setPresetValue (juce::XmlElement& root, const juce::String& text, const juce::String& id, const juce::String& type);
+
     // Reads each file of the list, lets `change` edit its root (it gets the root,
     // the file's place in the list and the file) and writes the file back. Only
     // files in our own format are touched; every other file stays as it is.

@@ -4,17 +4,8 @@
 
 namespace SharedSettings
 {
-    void keepThoseOfDefaultPreset (const juce::File& target, juce::MemoryBlock& blob)
+    void takeThoseOf (const juce::XmlElement& held, juce::XmlElement& state)
     {
-        if (! PresetFiles::isDefaultPresetFile (target.getFullPathName()))
-            return;
-
-        const auto held = PresetFiles::readPreset (target);
-        auto state = PresetFiles::parseBinaryXml (blob.getData(), (int) blob.getSize());
-
-        if (held == nullptr || state == nullptr || ! PresetFiles::hasRootType (*held))
-            return;
-
         struct Entry
         {
             const juce::String& tag;
@@ -31,20 +22,33 @@ namespace SharedSettings
             // at the end); a shared entry the file lacks is left out.
             int position = -1;
 
-            for (int i = state->getNumChildElements(); --i >= 0;)
+            for (int i = state.getNumChildElements(); --i >= 0;)
             {
-                if (auto* child = state->getChildElement (i); PresetFiles::isPresetEntry (*child, entry.tag, entry.id))
+                if (auto* child = state.getChildElement (i); PresetFiles::isPresetEntry (*child, entry.tag, entry.id))
                 {
-                    state->removeChildElement (child, true);
+                    state.removeChildElement (child, true);
                     position = i;
                 }
             }
 
-            for (auto* child : held->getChildIterator())
+            for (auto* child : held.getChildIterator())
                 if (PresetFiles::isPresetEntry (*child, entry.tag, entry.id))
-                    state->insertChildElement (new juce::XmlElement (*child), position < 0 ? -1 : position++);
+                    state.insertChildElement (new juce::XmlElement (*child), position < 0 ? -1 : position++);
         }
+    }
 
+    void keepThoseOfDefaultPreset (const juce::File& target, juce::MemoryBlock& blob)
+    {
+        if (! PresetFiles::isDefaultPresetFile (target.getFullPathName()))
+            return;
+
+        const auto held = PresetFiles::readPreset (target);
+        auto state = PresetFiles::parseBinaryXml (blob.getData(), (int) blob.getSize());
+
+        if (held == nullptr || state == nullptr || ! PresetFiles::hasRootType (*held))
+            return;
+
+        takeThoseOf (*held, *state);
         blob = PresetFiles::encodeBlob (*state);
     }
 }
