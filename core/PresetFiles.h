@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "SafeXml.h"
+#include "XmlReader.h"
 #include "../platform/Files.h"
 
 #include <mutex>
@@ -41,7 +41,7 @@ namespace PresetFiles
 
     // The largest preset file that is read: a blob holding the longest text
     // that is parsed (far beyond our own states of about 5 KB).
-    constexpr size_t maximumPresetFileBytes = 8 + SafeXml::maximumTextBytes + 1;
+    constexpr size_t maximumPresetFileBytes = 8 + XmlReader::maximumTextBytes + 1;
 
     // Every read of a preset file goes through here: a regular file (links
     // followed) of at most maximumPresetFileBytes, checked before it is read,
@@ -112,7 +112,7 @@ namespace PresetFiles
 
     // The root element of a state blob, or nothing when the blob is damaged:
     // too short, another magic, a stated length that is not positive, or text
-    // that the XML reader could not take safely (see SafeXml).
+    // that the XML reader could not take safely (see XmlReader).
     std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes);
 
     // A number stored as text in a state or a preset file, as text that the
@@ -153,14 +153,6 @@ namespace PresetFiles
     // The preset's name: the file name less the extension, kept as storedText
     // keeps it (a file name made on another system may hold any bytes).
     juce::String presetNameOf (const juce::String& path);
-
-    // The state blob of the element, in a form that parseBinaryXml reads back
-    // with the same settings: as the framework writes it, when that is such a
-    // form; otherwise as SafeXml::makeReadableWhenWritten makes it, keeping
-    // every entry that a reader of ours takes (the parameters' and the
-    // settings entries), while entries we do not know stay only as long as
-    // the text still fits within the bounds.
-    juce::MemoryBlock encodeBlob (const juce::XmlElement& root);
 
     namespace Testing
     {

@@ -1,6 +1,7 @@
 #include "SharedSettings.h"
 #include "Constants.h"
 #include "PresetFiles.h"
+#include "StateWriter.h"
 
 namespace SharedSettings
 {
@@ -49,6 +50,6 @@ namespace SharedSettings
             return;
 
         takeThoseOf (*held, *state);
-        blob = PresetFiles::encodeBlob (*state);
+        blob = StateWriter::blobOf (*state);
     }
 }
