@@ -1,7 +1,8 @@
 // Large outside input: how long a host waits for a restore, or for a new
-// instance, when a state or a preset file is far larger than our own.
+// instance, when a state or a preset file is far larger than our own, and for
+// a save of the plug-in's own state or of one it took at the bounds.
 //
-//   velmora_bench --benchmark_filter='restoreState|restoreOwnState|constructWithPreset|defaultPresetValue'
+//   velmora_bench --benchmark_filter='restoreState|restoreOwnState|constructWithPreset|defaultPresetValue|writeOwnState|writeReducedState'
 //
 // shape: 0 one element with n attributes, 1 a root with n small entries (64
 // attributes and 9998 entries are the most that are read),
@@ -173,3 +174,39 @@ static void defaultPresetValue (benchmark::State& state)
 }
 
 BENCHMARK (defaultPresetValue)->ArgNames ({ "MiB" })->Arg (0)->Arg (50)->Unit (benchmark::kMillisecond);
+
+// A host saves the plug-in's own state (about 5 KB), as it does on every save.
+static void writeOwnState (benchmark::State& state)
+{
+    TemporaryDocuments documents;
+    PluginProcessor processor;
+
+    for (auto _ : state)
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        benchmark::DoNotOptimize (blob.getData());
+    }
+}
+
+BENCHMARK (writeOwnState)->Unit (benchmark::kMicrosecond);
+
+// A host saves a state that the plug-in took at the bounds and that no longer
+// fits in them once its own entries are added, so it is written reduced.
+static void writeReducedState (benchmark::State& state)
+{
+    TemporaryDocuments documents;
+    PluginProcessor processor;
+    const auto taken = largeBlob ((int) state.range (0), (int) state.range (1));
+    processor.setStateInformation (taken.getData(), (int) taken.getSize());
+
+    for (auto _ : state)
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        benchmark::DoNotOptimize (blob.getData());
+    }
+}
+
+BENCHMARK (writeReducedState)->ArgNames ({ "shape", "n" })->Args ({ 1, 9998 })->Args ({ 3, 1048 })->Args ({ 4, 1048 })
+    ->Unit (benchmark::kMillisecond);

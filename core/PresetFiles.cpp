@@ -2,14 +2,13 @@
 #include "Constants.h"
 #include "NumberText.h"
 #include "PluginProcessor.h"
+#include "StateWriter.h"
+#include "XmlCharacters.h"
 #include "../platform/Documents.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <set>
-#include <vector>
 
 namespace PresetFiles
 {
@@ -69,73 +68,6 @@ namespace PresetFiles
             return child.getTagName().equalsIgnoreCase (extraTag)
                 && child.getStringAttribute ("id").equalsIgnoreCase (key);
         }
-
-        // The identifiers that our entries carry: the host parameters' and the settings keys.
-        const std::vector<const juce::String*>& storedIdentifiers()
-        {
-            static const auto ids = []
-            {
-                std::vector<const juce::String*> all (hostParameterIds.begin(), hostParameterIds.end());
-                all.insert (all.end(), numericSettingKeys.begin(), numericSettingKeys.end());
-                all.insert (all.end(), textSettingKeys.begin(), textSettingKeys.end());
-                return all;
-            }();
-
-            return ids;
-        }
-
-        // The children of a blob's root that a reader of ours takes, for each
-        // stored identifier: the first entry whose id names it in any case (as
-        // the settings are read), the first whose id is exactly it (as the
-        // preset name is read), the first whose first attribute is exactly it
-        // (as the "Default" preset is read), and the last child of any type
-        // whose id is exactly it (as the framework binds a parameter).
-        std::set<const juce::XmlElement*> entriesReadOf (const juce::XmlElement& root)
-        {
-            const auto& ids = storedIdentifiers();
-            std::map<juce::String, size_t> index;   // by the identifier in lower case, as all of ours are
-
-            for (size_t i = 0; i < ids.size(); ++i)
-                index.emplace (ids[i]->toLowerCase(), i);
-
-            struct Readers { const juce::XmlElement* anyCase = nullptr, * exact = nullptr, * first = nullptr, * last = nullptr; };
-            std::vector<Readers> found (ids.size());
-
-            for (auto* child : root.getChildIterator())
-            {
-                const auto isEntryType = child->getTagName().equalsIgnoreCase (extraTag) || child->getTagName().equalsIgnoreCase (paramTag);
-                const auto& id = child->getStringAttribute ("id");
-
-                if (const auto named = index.find (id.toLowerCase()); named != index.end())
-                {
-                    auto& readers = found[named->second];
-
-                    if (isEntryType && readers.anyCase == nullptr)
-                        readers.anyCase = child;
-
-                    if (id == *ids[named->second])
-                    {
-                        if (isEntryType && readers.exact == nullptr)
-                            readers.exact = child;
-
-                        readers.last = child;
-                    }
-                }
-
-                if (isEntryType && child->getNumAttributes() > 0)
-                    if (const auto named = index.find (child->getAttributeValue (0)); named != index.end() && found[named->second].first == nullptr)
-                        found[named->second].first = child;
-            }
-
-            std::set<const juce::XmlElement*> entries;
-
-            for (const auto& readers : found)
-                for (auto* entry : { readers.anyCase, readers.exact, readers.first, readers.last })
-                    if (entry != nullptr)
-                        entries.insert (entry);
-
-            return entries;
-        }
     }
 
     juce::File getProductFolder()
@@ -188,7 +120,7 @@ namespace PresetFiles
 
     juce::String storedText (const juce::String& text)
     {
-        const auto allowed = SafeXml::withAllowedCharacters (text);
+        const auto allowed = XmlCharacters::withAllowedCharacters (text);
         return allowed.length() > maximumStoredTextLength ? allowed.substring (0, maximumStoredTextLength) : allowed;
     }
 
@@ -199,23 +131,7 @@ namespace PresetFiles
         const auto* const full = path.toRawUTF8();
         const auto* const separator = std::strrchr (full, (char) juce::File::getSeparatorChar());
         const auto* const fileName = separator != nullptr ? separator + 1 : full;
-        return storedText (SafeXml::withAllowedCharacters (fileName, std::strlen (fileName)).dropLastCharacters (presetExtensionLength));
-    }
-
-    juce::MemoryBlock encodeBlob (const juce::XmlElement& root)
-    {
-        juce::MemoryBlock blob;
-
-        if (SafeXml::isReadableWhenWritten (root))
-        {
-            juce::AudioProcessor::copyXmlToBinary (root, blob);
-            return blob;
-        }
-
-        juce::XmlElement readable (root);
-        SafeXml::makeReadableWhenWritten (readable, entriesReadOf (readable));
-        juce::AudioProcessor::copyXmlToBinary (readable, blob);
-        return blob;
+        return storedText (XmlCharacters::withAllowedCharacters (fileName, std::strlen (fileName)).dropLastCharacters (presetExtensionLength));
     }
 
     juce::StringArray ensureDefaultPreset (PluginProcessor& processor, juce::StringArray list)
@@ -335,6 +251,55 @@ namespace PresetFiles
         return child.getTagName().equalsIgnoreCase (type) && firstAttributeIs (child, id);
     }
 
+    juce::var presetValue (const juce::XmlElement& root, const juce::String& id, const juce::String& type)
+    {
+        if (! hasRootType (root))
+            return noPresetValue;
+
+        for (auto* child : root.getChildIterator())
+        {
+            if (! isPresetEntry (*child, type, id))
+                continue;
+
+            // Every caller reads the value as a number, with the framework's
+            // readers: outside text reaches them only as a number read safely.
+            const auto stored = child->getNumAttributes() > 1 ? child->getAttributeValue (1) : juce::String();
+
+            if (! stored.containsAnyOf ("0123456789"))
+                return stored;
+
+            const auto number = storedNumberText (stored, -largestStoredSetting, largestStoredSetting);
+            return number.has_value() ? juce::var (*number) : juce::var (noPresetValue);
+        }
+
+        return noPresetValue;
+    }
+
+    void setPresetValue (juce::XmlElement& root, const juce::String& text, const juce::String& id, const juce::String& type)
+    {
+        bool hasType = false, hasId = false;
+
+        for (auto* child : root.getChildIterator())
+        {
+            hasType = hasType || child->getTagName().equalsIgnoreCase (type);
+            hasId = hasId || firstAttributeIs (*child, id);
+        }
+
+        if (! hasType)
+            return;
+
+        if (! hasId)
+        {
+            auto* entry = root.createNewChildElement (type);
+            entry->setAttribute ("id", id);
+            entry->setAttribute ("value", text);
+        }
+
+        for (auto* child : root.getChildIterator())
+            if (isPresetEntry (*child, type, id))
+                child->setAttribute ("value", text);
+    }
+
     bool readPresetData (const juce::File& file, juce::MemoryBlock& data, Platform::FileStamp* stamp)
     {
         if (readHook)
@@ -419,7 +384,7 @@ namespace PresetFiles
         const auto limit = (size_t) juce::jmin (sizeInBytes - blobHeaderSize, statedLength);
         const auto* zero = static_cast<const char*> (std::memchr (text, 0, limit));
 
-        return SafeXml::parse (text, zero != nullptr ? (size_t) (zero - text) : limit);
+        return XmlReader::parse (text, zero != nullptr ? (size_t) (zero - text) : limit);
     }
 
     std::optional<juce::String> storedNumberText (const juce::String& stored, double lowest, double highest)
@@ -443,7 +408,7 @@ namespace PresetFiles
 
     bool writePresetBlob (const juce::XmlElement& element, const juce::File& file)
     {
-        return replaceFileSafely (file, encodeBlob (element));
+        return replaceFileSafely (file, StateWriter::blobOf (element));
     }
 
     bool replaceFileSafely (const juce::File& file, const juce::MemoryBlock& data)

@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "SafeXml.h"
+#include "XmlReader.h"
 #include "../platform/Files.h"
 
 #include <mutex>
@@ -41,7 +41,7 @@ namespace PresetFiles
 
     // The largest preset file that is read: a blob holding the longest text
     // that is parsed (far beyond our own states of about 5 KB).
-    constexpr size_t maximumPresetFileBytes = 8 + SafeXml::maximumTextBytes + 1;
+    constexpr size_t maximumPresetFileBytes = 8 + XmlReader::maximumTextBytes + 1;
 
     // Every read of a preset file goes through here: a regular file (links
     // followed) of at most maximumPresetFileBytes, checked before it is read,
@@ -89,6 +89,21 @@ namespace PresetFiles
     // and identifier, as the readers of the "Default" preset match entries.
     bool isPresetEntry (const juce::XmlElement& child, const juce::String& type, const juce::String& id);
 
+    // What presetValue gives when a preset holds no value for the entry.
+    constexpr const char* noPresetValue = "InvalidTree";
+
+    // The value that the readers of the "Default" preset take from a
+    // preset's root: the second attribute of the first entry that
+    // isPresetEntry finds, as a number read safely (as it stands when it
+    // holds no digit), or noPresetValue when the root is not the state type,
+    // holds no such entry, or the number cannot be read.
+    juce::var presetValue (const juce::XmlElement& root, const juce::String& id, const juce::String& type);
+
+    // Writes the value into every entry of a preset's root that isPresetEntry
+    // finds, when the root holds an entry of that type; an entry is added
+    // first when no child's first attribute is the identifier.
+    void setPresetValue (juce::XmlElement& root, const juce::String& text, const juce::String& id, const juce::String& type);
+
     // Reads each file of the list, lets `change` edit its root (it gets the root,
     // the file's place in the list and the file) and writes the file back. Only
     // files in our own format are touched; every other file stays as it is.
@@ -97,7 +112,7 @@ namespace PresetFiles
 
     // The root element of a state blob, or nothing when the blob is damaged:
     // too short, another magic, a stated length that is not positive, or text
-    // that the XML reader could not take safely (see SafeXml).
+    // that the XML reader could not take safely (see XmlReader).
     std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, int sizeInBytes);
 
     // A number stored as text in a state or a preset file, as text that the
@@ -138,14 +153,6 @@ namespace PresetFiles
     // The preset's name: the file name less the extension, kept as storedText
     // keeps it (a file name made on another system may hold any bytes).
     juce::String presetNameOf (const juce::String& path);
-
-    // The state blob of the element, in a form that parseBinaryXml reads back
-    // with the same settings: as the framework writes it, when that is such a
-    // form; otherwise as SafeXml::makeReadableWhenWritten makes it, keeping
-    // every entry that a reader of ours takes (the parameters' and the
-    // settings entries), while entries we do not know stay only as long as
-    // the text still fits within the bounds.
-    juce::MemoryBlock encodeBlob (const juce::XmlElement& root);
 
     namespace Testing
     {

@@ -3,11 +3,6 @@
 #include "PluginProcessor.h"
 #include "PresetFiles.h"
 
-namespace
-{
-    const juce::var invalidPresetValue { "InvalidTree" };
-}
-
 void PluginProcessor::loadStartupPreset()
 {
     presetFiles = PresetFiles::findPresetFiles (presetFolder, presetFiles);
@@ -38,31 +33,10 @@ juce::var PluginProcessor::getDefaultPresetValue (const juce::String& id, const 
     const auto list = PresetFiles::moveDefaultFirst (PresetFiles::findPresetFiles (presetFolder, {}, false));
 
     if (list.isEmpty())
-        return invalidPresetValue;
+        return PresetFiles::noPresetValue;
 
     const auto xml = defaultPreset.read (juce::File (list[0]));
-
-    if (xml == nullptr || ! PresetFiles::hasRootType (*xml))
-        return invalidPresetValue;
-
-    for (auto* child : xml->getChildIterator())
-    {
-        if (! PresetFiles::isPresetEntry (*child, type, id))
-            continue;
-
-        // Every caller reads the value as a number, with the framework's
-        // readers: outside text reaches them only as a number read safely.
-        const auto stored = child->getNumAttributes() > 1 ? child->getAttributeValue (1) : juce::String();
-
-        if (! stored.containsAnyOf ("0123456789"))
-            return stored;
-
-        const auto number = PresetFiles::storedNumberText (stored, -PresetFiles::largestStoredSetting,
-                                                            PresetFiles::largestStoredSetting);
-        return number.has_value() ? juce::var (*number) : invalidPresetValue;
-    }
-
-    return invalidPresetValue;
+    return xml != nullptr ? PresetFiles::presetValue (*xml, id, type) : juce::var (PresetFiles::noPresetValue);
 }
 
 void PluginProcessor::setValueInAllPresets (const juce::var& value, const juce::String& id, const juce::String& type)
@@ -70,29 +44,9 @@ void PluginProcessor::setValueInAllPresets (const juce::var& value, const juce::
     const auto text = value.toString();
 
     PresetFiles::rewriteEach (PresetFiles::findPresetFiles (presetFolder, {}),
-                              [&] (juce::XmlElement& root, int, const juce::File&)
+                              [&text, &id, &type] (juce::XmlElement& root, int, const juce::File&)
     {
-        bool hasType = false, hasId = false;
-
-        for (auto* child : root.getChildIterator())
-        {
-            hasType = hasType || child->getTagName().equalsIgnoreCase (type);
-            hasId = hasId || PresetFiles::firstAttributeIs (*child, id);
-        }
-
-        if (! hasType)
-            return;
-
-        if (! hasId)
-        {
-            auto* entry = root.createNewChildElement (type);
-            entry->setAttribute ("id", id);
-            entry->setAttribute ("value", text);
-        }
-
-        for (auto* child : root.getChildIterator())
-            if (PresetFiles::isPresetEntry (*child, type, id))
-                child->setAttribute ("value", text);
+        PresetFiles::setPresetValue (root, text, id, type);
     });
 
     // The "Default" preset has just been rewritten: the settings menu's next

@@ -6,6 +6,10 @@
 
 namespace SharedSettings
 {
+    // Makes the state's shared entries exactly those of the "Default"
+    // preset's root `held`, each found as the preset's readers find it.
+    void takeThoseOf (const juce::XmlElement& held, juce::XmlElement& state);
+
     // Readies a state blob that is about to replace a preset file. When the
     // file is the "Default" preset, the blob's shared entries become exactly
     // those the file holds now, so that a choice another instance wrote there

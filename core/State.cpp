@@ -1,6 +1,7 @@
 // The state tree's settings entries and the state blob.
 #include "PluginProcessor.h"
 #include "PresetFiles.h"
+#include "StateWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ namespace
     void writeBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData)
     {
         if (auto xml = tree.createXml())
-            destData = PresetFiles::encodeBlob (*xml);
+            destData = StateWriter::blobOf (*xml);
     }
 
     // Whether the entry names a setting read as text (the preset name, the
@@ -108,8 +109,9 @@ namespace
                             [&] (auto* key) { return id.equalsIgnoreCase (*key) || first.equalsIgnoreCase (*key); });
     }
 
-    // The settings that hold text are kept as every name is: so a state taken
-    // is one written back with them whole.
+    // A setting held as text that is longer than maximumStoredTextLength
+    // characters is cut to that length, as a name is wherever it enters, so
+    // that a state taken is written back with every such setting in it.
     void takeStoredTextsSafely (juce::XmlElement& root)
     {
         for (auto* child : root.getChildIterator())

@@ -30,10 +30,12 @@ namespace Platform
 
     // Reads the whole file into `data` when it is a regular file (links
     // followed) of at most `maximumBytes`. Kind and size are checked before
-    // the file is opened, so no pipe or device is ever opened (opening a
-    // device can act on it), and again on the opened file before anything is
-    // read; no more than the bound is ever read, so neither a pipe, a device
-    // nor a file that grows meanwhile holds the caller up. `stamp`, when
+    // the file is opened, so a pipe or a device found there is never opened
+    // (opening a device can act on it). Should the path be swapped for one
+    // between that check and the opening, it is opened without waiting and
+    // refused by the same check on the opened file, before anything is read;
+    // no more than the bound is ever read, so neither a pipe, a device nor a
+    // file that grows meanwhile holds the caller up. `stamp`, when
     // given, receives the stamp of the file found, also when it is refused.
     // False, with `data` empty, when the file cannot be opened or is refused,
     // when a read fails, or when the file ends before the size it had.

@@ -5,7 +5,7 @@
 #include "EditorFixture.h"
 #include "PresetFileSupport.h"
 #include "core/PresetFiles.h"
-#include "core/SafeXml.h"
+#include "core/XmlReader.h"
 #include "editor/PresetManagerGui.h"
 
 #include <cmath>
@@ -168,7 +168,7 @@ namespace
                 }
 
                 default:
-                    inserted.assign (SafeXml::maximumTextBytes, ' ');
+                    inserted.assign (XmlReader::maximumTextBytes, ' ');
                     break;
             }
 

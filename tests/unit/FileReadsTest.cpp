@@ -1,5 +1,6 @@
-// Reading a file that anyone may have put in the shared preset folder: only a
-// regular file is ever opened, a read that fails part way gives nothing, and
+// Reading a file that anyone may have put in the shared preset folder: a pipe
+// or a device found there is never opened, one swapped in for the file before
+// its opening is refused, a read that fails part way gives nothing, and
 // the "Default" preset's cache never takes a file that may still change
 // unseen for a settled one.
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include "PresetFileSupport.h"
 #include "TestSupport.h"
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -69,14 +72,23 @@ namespace
         const int descriptor, watch;
     };
 
+    // How many bytes the first read of a file gives, in the reads below, and
+    // how many reads there have been since the count was last set.
+    std::atomic<size_t> firstReadBytes { 0 };
+    std::atomic<int> readsDone { 0 };
+
+    void startReads (size_t bytes)
+    {
+        firstReadBytes = bytes;
+        readsDone = 0;
+    }
+
     // A read that gives the first part of the file and then fails, as a disk
     // error or a file system that went away part way would.
     juce::int64 readThenFail (int descriptor, void* buffer, size_t bytes)
     {
-        static thread_local int calls = 0;
-
-        if (calls++ % 2 == 0)
-            return (juce::int64) read (descriptor, buffer, juce::jmin (bytes, (size_t) 10));
+        if (readsDone++ == 0)
+            return (juce::int64) read (descriptor, buffer, juce::jmin (bytes, firstReadBytes.load()));
 
         errno = EIO;
         return -1;
@@ -86,8 +98,19 @@ namespace
     // file is cut short while it is read.
     juce::int64 readThenEnd (int descriptor, void* buffer, size_t bytes)
     {
-        static thread_local int calls = 0;
-        return calls++ % 2 == 0 ? (juce::int64) read (descriptor, buffer, juce::jmin (bytes, (size_t) 10)) : 0;
+        return readsDone++ == 0 ? (juce::int64) read (descriptor, buffer, juce::jmin (bytes, firstReadBytes.load())) : 0;
+    }
+
+    // The writing end of a pipe, closed at the first read from the other end,
+    // so that the reader then meets the pipe's end after what it holds.
+    std::atomic<int> pipeWriter { -1 };
+
+    juce::int64 readAfterTheWriterCloses (int descriptor, void* buffer, size_t bytes)
+    {
+        if (const auto writer = pipeWriter.exchange (-1); writer >= 0)
+            close (writer);
+
+        return (juce::int64) read (descriptor, buffer, bytes);
     }
 }
 
@@ -106,9 +129,14 @@ TEST_F (FileReads, APipeOrADeviceBehindAPresetNameIsNeverOpened)
         link.deleteFile();
         ASSERT_TRUE (target.createSymbolicLink (link, true));
 
+        // Only the pipe can be watched for being opened by anyone: other
+        // programs open the devices all the time. Every opening of ours
+        // passes the hook right before it.
         const OpenWatch watch (pipe);
         ASSERT_TRUE (watch.isWatching());
         const auto readBefore = PresetFiles::Testing::bytesRead();
+        juce::StringArray opened;
+        Platform::Testing::beforeOpen ([&opened] (const juce::File& file) { opened.add (file.getFullPathName()); });
 
         for (const auto& path : { link, target })
         {
@@ -119,48 +147,80 @@ TEST_F (FileReads, APipeOrADeviceBehindAPresetNameIsNeverOpened)
             EXPECT_EQ (PresetFiles::readPreset (path), nullptr);
         }
 
+        Platform::Testing::beforeOpen (nullptr);
         EXPECT_EQ (PresetFiles::Testing::bytesRead(), readBefore);
-
-        if (target == pipe)
-        {
-            EXPECT_FALSE (watch.wasOpened());
-        }
+        EXPECT_TRUE (opened.isEmpty()) << opened.joinIntoString (", ");
+        EXPECT_FALSE (watch.wasOpened());
     }
 }
 
 TEST_F (FileReads, AFileSwappedForAPipeBeforeItIsOpenedIsRefused)
 {
-    const auto file = writePreset ("Swapped", "x");
-    const auto pipe = folder.getChildFile ("pipe");
-    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-
-    Platform::Testing::beforeOpen ([&] (const juce::File& opened)
+    // Swapped between the check of the path and its opening, for a pipe that
+    // a reader would find ending just where the file did, or at once.
+    for (const bool holdsTheFile : { true, false })
     {
-        if (opened == file)
-        {
-            file.deleteFile();
-            pipe.createSymbolicLink (file, true);
-        }
-    });
+        SCOPED_TRACE (holdsTheFile ? "a pipe holding as many bytes as the file" : "an empty pipe");
+        const auto file = writePreset ("Swapped", "x");
+        const auto content = TestSupport::contentOf (file);
 
-    juce::MemoryBlock data;
-    EXPECT_FALSE (Platform::readRegularFile (file, PresetFiles::maximumPresetFileBytes, data));
-    EXPECT_EQ (data.getSize(), 0u);
+        Platform::Testing::beforeOpen ([&] (const juce::File& opened)
+        {
+            if (opened != file)
+                return;
+
+            file.deleteFile();
+            ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+
+            if (holdsTheFile)
+            {
+                // Opened for both reading and writing, it opens without a reader.
+                const auto writer = open (file.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                ASSERT_GE (writer, 0);
+                ASSERT_EQ (write (writer, content.getData(), content.getSize()), (ssize_t) content.getSize());
+                pipeWriter = writer;
+            }
+        });
+
+        Platform::Testing::replaceRead (&readAfterTheWriterCloses);
+        juce::MemoryBlock data ("left over", 9);
+        EXPECT_FALSE (Platform::readRegularFile (file, PresetFiles::maximumPresetFileBytes, data));
+        EXPECT_EQ (data.getSize(), 0u);
+
+        Platform::Testing::replaceRead (nullptr);
+        Platform::Testing::beforeOpen (nullptr);
+
+        if (const auto writer = pipeWriter.exchange (-1); writer >= 0)
+            close (writer);
+
+        file.deleteFile();
+    }
 }
 
 TEST_F (FileReads, AReadThatFailsPartWayGivesNothing)
 {
-    const auto file = writePreset ("Partial", juce::String::repeatedString ("x", 1000));
+    // A file whose first part is itself a whole preset: what a read that
+    // stops part way has read would be taken for one.
+    const auto whole = TestSupport::blobOfText ("<Q735><EXTRA id=\"kv_q735_presetname\" value=\"Partial\"/></Q735>");
+    const auto file = preset ("Partial");
+    auto content = whole;
+    content.append (std::string (1000, ' ').data(), 1000);
+    ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+
     juce::MemoryBlock data;
     ASSERT_TRUE (Platform::readRegularFile (file, PresetFiles::maximumPresetFileBytes, data));
-    ASSERT_EQ (data, TestSupport::contentOf (file));
+    ASSERT_EQ (data, content);
+    ASSERT_NE (PresetFiles::readPreset (file), nullptr);
 
     for (const auto read : { &readThenFail, &readThenEnd })
     {
         Platform::Testing::replaceRead (read);
+        startReads (whole.getSize());
         juce::MemoryBlock partial ("left over", 9);
         EXPECT_FALSE (Platform::readRegularFile (file, PresetFiles::maximumPresetFileBytes, partial));
         EXPECT_EQ (partial.getSize(), 0u);
+
+        startReads (whole.getSize());
         EXPECT_EQ (PresetFiles::readPreset (file), nullptr);
         Platform::Testing::replaceRead (nullptr);
     }

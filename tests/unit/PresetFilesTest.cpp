@@ -481,21 +481,21 @@ TEST_F (PresetFilesTest, ADefaultAtTheBoundsIsStillLoadedAfterTheUpkeep)
     const auto quotes = [&]
     {
         const std::string start = head + "<EXTRA id=\"kv_q735_version\" value='", end = "'/></Q735>";
-        return start + std::string (SafeXml::maximumTextBytes - start.size() - end.size(), '"') + end;
+        return start + std::string (XmlReader::maximumTextBytes - start.size() - end.size(), '"') + end;
     };
 
     // Each with an entry of ours, besides the mix, that is kept.
     struct Case { const char* what; std::string text; const juce::String& kept; };
     const Case cases[] = {
-        { "10,000 elements", entries (SafeXml::maximumElements), presetNameKey },
-        { "a text of 1 MiB", ofSize (SafeXml::maximumTextBytes, "x"), presetNameKey },
-        { "a text of 1 MiB of three-byte characters", ofSize (SafeXml::maximumTextBytes, "\xe4\xb8\xad"), presetNameKey },
+        { "10,000 elements", entries (XmlReader::maximumElements), presetNameKey },
+        { "a text of 1 MiB", ofSize (XmlReader::maximumTextBytes, "x"), presetNameKey },
+        { "a text of 1 MiB of three-byte characters", ofSize (XmlReader::maximumTextBytes, "\xe4\xb8\xad"), presetNameKey },
         { "a setting of ours holding 1 MiB of quotes", quotes(), versionKey },
     };
 
     for (const auto& c : cases)
     {
-        ASSERT_LE (c.text.size(), SafeXml::maximumTextBytes) << c.what;
+        ASSERT_LE (c.text.size(), XmlReader::maximumTextBytes) << c.what;
         ASSERT_NE (PresetFiles::parseBinaryXml (TestSupport::blobOfText (c.text).getData(), (int) TestSupport::blobOfText (c.text).getSize()), nullptr) << c.what;
         writeRawPreset ("Default", c.text);
 
@@ -639,4 +639,61 @@ TEST_F (PresetFilesTest, AnOldPresetHoldingAReferenceToACharacterXmlRefusesIsRep
     PluginProcessor processor;
     EXPECT_EQ (entryValue (old, presetNameKey), "Old");
     EXPECT_EQ (entryValue (old, "kv_q735_mix_sldr"), "30");
+}
+
+TEST_F (PresetFilesTest, WhatIsWrittenIsKeptOnlyWhereItsReaderReadsItBack)
+{
+    // Trees the framework writes as text that our reader refuses: a tab in
+    // a text (written as a reference), and names that are ASCII but not XML
+    // names, or not ASCII. Each is written so that the entries of ours read.
+    const auto withEntriesOfOurs = [] (const std::function<void (juce::XmlElement&)>& add)
+    {
+        auto root = std::make_unique<juce::XmlElement> ("Q735");
+        auto* mix = root->createNewChildElement (paramTag);
+        mix->setAttribute ("id", kv_q735_mix_sldr);
+        mix->setAttribute ("value", 40);
+        add (*root);
+        auto* width = root->createNewChildElement (extraTag);
+        width->setAttribute ("id", widthKey);
+        width->setAttribute ("value", 500);
+        return root;
+    };
+
+    const auto unknownEntryWith = [] (const juce::String& tag, const juce::String& attribute)
+    {
+        return [tag, attribute] (juce::XmlElement& root)
+        {
+            auto* entry = root.createNewChildElement (tag);
+            entry->setAttribute ("id", "e");
+            entry->setAttribute (attribute, "1");
+        };
+    };
+
+    struct Case { const char* what; std::function<void (juce::XmlElement&)> add; };
+    const Case cases[] = {
+        { "a tab between entries",       [] (juce::XmlElement& root) { root.addTextElement ("\t"); } },
+        { "an attribute named \"a b\"",  unknownEntryWith (extraTag, "a b") },
+        { "an attribute named \"1a\"",   unknownEntryWith (extraTag, "1a") },
+        { "an entry tagged \"a b\"",     unknownEntryWith ("a b", "a") },
+        { "an attribute not in ASCII",   unknownEntryWith (extraTag, juce::CharPointer_UTF8 ("n\xc3\xa4me")) },
+    };
+
+    folder().createDirectory();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = presetFile ("Written");
+        ASSERT_TRUE (PresetFiles::writePresetBlob (*withEntriesOfOurs (c.add), file));
+        EXPECT_NE (PresetFiles::readPreset (file), nullptr);
+        EXPECT_EQ (entryValue (file, kv_q735_mix_sldr), "40");
+        EXPECT_EQ (entryValue (file, widthKey), "500");
+    }
+
+    // A tree that reads back is written as the framework writes it.
+    const auto plain = withEntriesOfOurs ([] (juce::XmlElement&) {});
+    juce::MemoryBlock framework;
+    juce::AudioProcessor::copyXmlToBinary (*plain, framework);
+    ASSERT_TRUE (PresetFiles::writePresetBlob (*plain, presetFile ("Plain")));
+    EXPECT_EQ (TestSupport::contentOf (presetFile ("Plain")), framework);
 }

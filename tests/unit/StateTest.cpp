@@ -1,7 +1,8 @@
 #include "ProcessorFixture.h"
 #include "PresetFileSupport.h"
 #include "core/PresetFiles.h"
-#include "core/SafeXml.h"
+#include "core/SharedSettings.h"
+#include "core/XmlReader.h"
 
 #include <clocale>
 
@@ -721,7 +722,7 @@ TEST_F (StateTest, TextDenseWithReferencesIsReadInFull)
                               "<EXTRA id=\"kv_q735_presetname\" value=\"";
     const std::string end = "\"/></Q735>";
     const std::string pair = "&#65;&#x4E2D;";
-    const auto pairs = (SafeXml::maximumTextBytes - start.size() - end.size()) / pair.size();
+    const auto pairs = (XmlReader::maximumTextBytes - start.size() - end.size()) / pair.size();
 
     std::string text = start;
 
@@ -729,8 +730,8 @@ TEST_F (StateTest, TextDenseWithReferencesIsReadInFull)
         text += pair;
 
     text += end;
-    ASSERT_LE (text.size(), SafeXml::maximumTextBytes);
-    ASSERT_GT (text.size(), SafeXml::maximumTextBytes - pair.size());
+    ASSERT_LE (text.size(), XmlReader::maximumTextBytes);
+    ASSERT_GT (text.size(), XmlReader::maximumTextBytes - pair.size());
 
     const auto xml = PresetFiles::parseBinaryXml (blobOfText (text).getData(), (int) blobOfText (text).getSize());
     ASSERT_NE (xml, nullptr);
@@ -784,7 +785,7 @@ TEST_F (StateTest, WhatIsTakenIsWrittenBackInAFormThatIsReadAgain)
 
     std::string attributes = head + "<EXTRA id=\"kv_q735_width\"";
 
-    for (int i = 1; i < SafeXml::maximumAttributesPerElement; ++i)
+    for (int i = 1; i < XmlReader::maximumAttributesPerElement; ++i)
         attributes += " a" + std::to_string (i) + "=\"1\"";
 
     attributes += "/></Q735>";
@@ -800,12 +801,12 @@ TEST_F (StateTest, WhatIsTakenIsWrittenBackInAFormThatIsReadAgain)
     const Case cases[] = {
         { "a value of 390 KB of CJK characters", withValue ([&] { std::string v; for (int i = 0; i < 130000; ++i) v += cjk; return v; }()) },
         { "a value of 390 KiB of CJK characters", ofSize (390 * 1024, cjk) },
-        { "a text of 1 MiB less 40 bytes", ofSize (SafeXml::maximumTextBytes - 40, "x") },
-        { "a text of 1 MiB", ofSize (SafeXml::maximumTextBytes, "x") },
-        { "a text of 1 MiB of three-byte characters", ofSize (SafeXml::maximumTextBytes, cjk) },
-        { "a text of 1 MiB of references to quotes", ofSize (SafeXml::maximumTextBytes, "&quot;") },
-        { "a text of 1 MiB of quotes in single quotes", [&] { auto t = ofSize (SafeXml::maximumTextBytes, "\""); const auto at = t.rfind ("value=\"") + 6; t[at] = '\''; t[t.rfind ("\"/>")] = '\''; return t; }() },
-        { "10,000 elements", entries (SafeXml::maximumElements) },
+        { "a text of 1 MiB less 40 bytes", ofSize (XmlReader::maximumTextBytes - 40, "x") },
+        { "a text of 1 MiB", ofSize (XmlReader::maximumTextBytes, "x") },
+        { "a text of 1 MiB of three-byte characters", ofSize (XmlReader::maximumTextBytes, cjk) },
+        { "a text of 1 MiB of references to quotes", ofSize (XmlReader::maximumTextBytes, "&quot;") },
+        { "a text of 1 MiB of quotes in single quotes", [&] { auto t = ofSize (XmlReader::maximumTextBytes, "\""); const auto at = t.rfind ("value=\"") + 6; t[at] = '\''; t[t.rfind ("\"/>")] = '\''; return t; }() },
+        { "10,000 elements", entries (XmlReader::maximumElements) },
         { "64 attributes on an entry of ours", attributes },
         { "a name of 10,000 four-byte characters",
           head + "<EXTRA id=\"kv_q735_presetname\" value=\"" + [&] { std::string v; for (int i = 0; i < 10000; ++i) v += emoji; return v; }() + "\"/></Q735>" },
@@ -813,7 +814,7 @@ TEST_F (StateTest, WhatIsTakenIsWrittenBackInAFormThatIsReadAgain)
 
     for (const auto& c : cases)
     {
-        ASSERT_LE (c.text.size(), SafeXml::maximumTextBytes) << c.what;
+        ASSERT_LE (c.text.size(), XmlReader::maximumTextBytes) << c.what;
         load (TestSupport::blobOfText (c.text));
         ASSERT_FLOAT_EQ (parameterValue ("kv_q735_mix_sldr"), 40.0f) << c.what;
         ASSERT_NO_FATAL_FAILURE (expectReadBack (c.what));
@@ -882,5 +883,198 @@ TEST_F (StateTest, ReferencesToCharactersXmlDoesNotAllowReadAsReplacements)
     {
         load (blobOfText ("<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/><EXTRA id=\"e\" value=\"" + value + "\"/></Q735>"));
         EXPECT_EQ (stateOf (*processor), valid) << value;
+    }
+}
+
+namespace
+{
+    // Every identifier our entries carry, each with both entry types.
+    std::vector<std::pair<juce::String, juce::String>> everyStoredEntry()
+    {
+        std::vector<std::pair<juce::String, juce::String>> entries;
+
+        for (const auto& keys : { std::vector<const juce::String*> (hostParameterIds.begin(), hostParameterIds.end()),
+                                  std::vector<const juce::String*> (numericSettingKeys.begin(), numericSettingKeys.end()),
+                                  std::vector<const juce::String*> (textSettingKeys.begin(), textSettingKeys.end()) })
+            for (auto* key : keys)
+                for (auto* type : { &paramTag, &extraTag })
+                    entries.emplace_back (*key, *type);
+
+        return entries;
+    }
+
+    // What the readers of the "Default" preset read from the root, for every entry of ours.
+    std::vector<juce::String> presetValuesOf (const juce::XmlElement& root)
+    {
+        std::vector<juce::String> values;
+
+        for (const auto& [id, type] : everyStoredEntry())
+            values.push_back (type + " " + id + "=" + PresetFiles::presetValue (root, id, type).toString());
+
+        return values;
+    }
+
+    // Whether the element holds some of the attributes of `whole`, in their
+    // order, each with its value or a start of it, and nothing else.
+    bool isPartOf (const juce::XmlElement& part, const juce::XmlElement& whole)
+    {
+        if (part.getTagName() != whole.getTagName() || part.getNumChildElements() > 0)
+            return false;
+
+        for (int i = 0, w = 0; i < part.getNumAttributes(); ++i, ++w)
+        {
+            while (w < whole.getNumAttributes() && whole.getAttributeName (w) != part.getAttributeName (i))
+                ++w;
+
+            if (w == whole.getNumAttributes() || ! whole.getAttributeValue (w).startsWith (part.getAttributeValue (i)))
+                return false;
+        }
+
+        return true;
+    }
+
+    std::unique_ptr<juce::XmlElement> readBlob (const juce::MemoryBlock& blob)
+    {
+        return PresetFiles::parseBinaryXml (blob.getData(), (int) blob.getSize());
+    }
+
+    std::string repeated (const std::string& text, int count)
+    {
+        std::string all;
+
+        for (int i = 0; i < count; ++i)
+            all += text;
+
+        return all;
+    }
+}
+
+// A state that needs reducing is written so that each reader of ours reads
+// from it what it reads from the state: a restore, the "Default" preset's
+// readers, the shared settings taken from it and the upkeep of the preset
+// files; and its children are kept whole, in their order, while they fit.
+TEST_F (StateTest, AReducedStateReadsTheSameForEveryReaderOfOurs)
+{
+    const auto unknown = [] (int count) { return repeated ("<EXTRA id=\"e\" value=\"1\"/>", count); };
+    const auto large = "<EXTRA id=\"large\" value=\"" + std::string (XmlReader::maximumTextBytes, 'x') + "\"/>";
+    const std::string ours = "<PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/><EXTRA id=\"kv_q735_glabel_btn\" value=\"1\"/>";
+
+    // Each too large for the reader, or holding a name it refuses, as the framework writes it.
+    struct Case { const char* what; std::string entries; };
+    const Case cases[] = {
+        { "the Default's value in an entry's second attribute",
+          ours + large + "<PARAM id=\"kv_q735_hpfpos_btn\" x=\"2\" value=\"5\"/>" },
+        { "a setting read from its settings entry after entries of the other type for its key",
+          ours + unknown (10000) + "<PARAM id=\"KV_Q735_WIDTH\" value=\"1\"/><PARAM id=\"kv_q735_width\" value=\"2\"/>"
+               "<EXTRA id=\"Kv_Q735_Width\" value=\"700\"/>" },
+        { "the only entry of exactly the settings type is one we do not know",
+          "<extra id=\"kv_q735_width\" value=\"640\"/><extra id=\"kv_q735_presetname\" value=\"Warm\"/><e/>" + large
+              + "<EXTRA id=\"e\" value=\"1\"/>" },
+        { "an identifier of ours in the first attribute of a child of another type",
+          "<PARAM id=\"kv_q735_mix_sldr\" value=\"40\"/><EXTRA id=\"kv_q735_width\" value=\"500\"/>" + large
+              + "<FOO name=\"kv_q735_glabel_btn\"/>" },
+        { "the first two attributes of entries of ours are both large",
+          "<PARAM id=\"kv_q735_hpfpos_btn\" x=\"" + std::string (600000, '3') + "\" value=\"5\"/>"
+              "<EXTRA id=\"kv_q735_glabel_btn\" x=\"" + std::string (600000, '4') + "\" value=\"1\"/>" + unknown (3) },
+        { "unknown entries that fit before one that does not", ours + unknown (3) + large + unknown (3) },
+        { "an attribute name that is not an XML name", ours + unknown (3) + "<EXTRA id=\"e\" value=\"1\" a-b=\"1\"/>" + unknown (3) },
+    };
+
+    const auto defaultPreset = TestSupport::documentsFolder().getChildFile ("Korvane/" + productFolderName + "/Presets/Default"
+                                                                            + presetExtension);
+    const auto sharedTarget = blobOf ("<Q735><PARAM id=\"kv_q735_mix_sldr\" value=\"10\"/><EXTRA id=\"kv_q735_width\" value=\"300\"/></Q735>");
+    PluginProcessor before, after;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto given = juce::parseXML ("<Q735>" + c.entries + "</Q735>");
+        ASSERT_NE (given, nullptr);
+
+        // An attribute named "a-b" in the text is named "a b", which no reader of XML takes.
+        for (auto* child : given->getChildIterator())
+        {
+            if (child->hasAttribute ("a-b"))
+            {
+                child->removeAttribute ("a-b");
+                child->setAttribute ("a b", "1");
+            }
+        }
+
+        before.parameterTree.replaceState (juce::ValueTree::fromXml (*given));
+        const auto tree = before.parameterTree.copyState().createXml();
+
+        juce::MemoryBlock asTheFrameworkWritesIt;
+        juce::AudioProcessor::copyXmlToBinary (*tree, asTheFrameworkWritesIt);
+        ASSERT_EQ (readBlob (asTheFrameworkWritesIt), nullptr) << "needs no reduction";
+
+        const auto blob = stateOf (before);
+        const auto written = readBlob (blob);
+        ASSERT_NE (written, nullptr);
+
+        // Restored.
+        after.setStateInformation (blob.getData(), (int) blob.getSize());
+        const auto expected = settingsOf (before), read = settingsOf (after);
+        EXPECT_TRUE (read == expected) << differences (expected, read);
+
+        // As the "Default" preset.
+        ASSERT_TRUE (defaultPreset.replaceWithData (blob.getData(), blob.getSize()));
+        const auto fromFile = presetValuesOf (*PresetFiles::readPreset (defaultPreset));
+        EXPECT_TRUE (fromFile == presetValuesOf (*tree)) << differences (presetValuesOf (*tree), fromFile);
+        EXPECT_EQ (after.getDefaultPresetValue (kv_q735_hpfpos_btn, paramTag).toString(),
+                   PresetFiles::presetValue (*tree, kv_q735_hpfpos_btn, paramTag).toString());
+
+        // Its shared settings taken into a preset saved over it.
+        auto shared = readBlob (sharedTarget);
+        SharedSettings::takeThoseOf (*tree, *shared);
+        auto saved = sharedTarget;
+        SharedSettings::keepThoseOfDefaultPreset (defaultPreset, saved);
+        ASSERT_NE (readBlob (saved), nullptr);
+        EXPECT_TRUE (presetValuesOf (*readBlob (saved)) == presetValuesOf (*shared))
+            << differences (presetValuesOf (*shared), presetValuesOf (*readBlob (saved)));
+
+        // A shared setting written into every preset.
+        for (const auto& [id, type] : { std::pair (labelModeKey, extraTag), std::pair (kv_q735_hpfpos_btn, paramTag) })
+        {
+            juce::XmlElement changed (*tree);
+            PresetFiles::setPresetValue (changed, "1", id, type);
+            ASSERT_TRUE (defaultPreset.replaceWithData (blob.getData(), blob.getSize()));
+            after.setValueInAllPresets (1, id, type);
+            EXPECT_EQ (after.getDefaultPresetValue (id, type).toString(), PresetFiles::presetValue (changed, id, type).toString()) << id;
+        }
+
+        // The children are kept whole, from the first on, while the text still
+        // reads back: with the next of them whole, it would not.
+        const auto childrenOf = [] (const juce::XmlElement& root)
+        {
+            return std::vector<const juce::XmlElement*> (root.getChildIterator().begin(), root.getChildIterator().end());
+        };
+
+        const auto stateChildren = childrenOf (*tree), writtenChildren = childrenOf (*written);
+        size_t whole = 0;
+
+        while (whole < writtenChildren.size() && whole < stateChildren.size()
+               && writtenChildren[whole]->isEquivalentTo (stateChildren[whole], false))
+            ++whole;
+
+        ASSERT_LT (whole, stateChildren.size());
+        juce::XmlElement longer (*written);
+
+        if (whole < writtenChildren.size() && isPartOf (*writtenChildren[whole], *stateChildren[whole]))
+            longer.removeChildElement (longer.getChildElement ((int) whole), true);
+
+        longer.insertChildElement (new juce::XmlElement (*stateChildren[whole]), (int) whole);
+        juce::MemoryBlock longerBlob;
+        juce::AudioProcessor::copyXmlToBinary (longer, longerBlob);
+        EXPECT_EQ (readBlob (longerBlob), nullptr) << whole << " kept whole";
+
+        // Each later child is a part of one of the state's children, in their order.
+        for (size_t w = whole, s = whole; w < writtenChildren.size(); ++w, ++s)
+        {
+            while (s < stateChildren.size() && ! isPartOf (*writtenChildren[w], *stateChildren[s]))
+                ++s;
+
+            ASSERT_LT (s, stateChildren.size()) << writtenChildren[w]->toString().substring (0, 200);
+        }
     }
 }
