@@ -9,7 +9,13 @@
 
 set (VELMORA_CARLA_DIR "" CACHE PATH "A Carla built by its build script, for the tests in Carla (empty: build one when its sources are found)")
 
+# As many jobs as there are cores, up to the build script's own three.
 cmake_host_system_information (RESULT velmora_cores QUERY NUMBER_OF_LOGICAL_CORES)
+
+if (velmora_cores GREATER 3)
+    set (velmora_cores 3)
+endif()
+
 set (VELMORA_CARLA_JOBS "${velmora_cores}" CACHE STRING "Parallel jobs for building Carla")
 
 function (velmora_find_carla_sources result)
