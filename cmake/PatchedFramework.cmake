@@ -1,6 +1,6 @@
 # Builds parts of the framework from patched copies of their sources: the VST3
-# wrapper, the X11 window code of juce_gui_basics, and the text and directory
-# code of juce_core.
+# wrapper with its message thread, the X11 window code of juce_gui_basics, and
+# the text and directory code of juce_core.
 #
 # The sources are copied into the build folder, their line endings made plain
 # and their includes of the rest of the module pointed back at the installed
@@ -59,22 +59,31 @@ function (velmora_use_patched_vst3_wrapper)
         message (FATAL_ERROR "The framework's VST3 wrapper is not at ${installed}")
     endif()
 
+    # The message thread's header is patched too; the wrapper includes it from
+    # beside its own copy, and the module's other utilities from the module.
+    set (message_thread "utility/juce_LinuxMessageThread.h")
+
     file (REMOVE_RECURSE "${staging}")
-    file (MAKE_DIRECTORY "${staging}/juce_audio_plugin_client")
+    file (MAKE_DIRECTORY "${staging}/juce_audio_plugin_client/utility")
     file (COPY "${installed}/VST3" "${installed}/juce_audio_plugin_client_VST3.cpp"
           DESTINATION "${staging}/juce_audio_plugin_client")
 
-    # The framework ships this file with CRLF line endings; the patches are plain text.
+    # The framework ships these files with CRLF line endings; the patches are plain text.
     set (wrapper "${staging}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
     file (READ "${wrapper}" text)
     string (REPLACE "\r\n" "\n" text "${text}")
     string (REPLACE "#include \"../utility/" "#include \"${installed}/utility/" text "${text}")
+    string (REPLACE "#include \"${installed}/${message_thread}\"" "#include \"../${message_thread}\"" text "${text}")
     file (WRITE "${wrapper}" "${text}")
+
+    file (READ "${installed}/${message_thread}" text)
+    string (REPLACE "\r\n" "\n" text "${text}")
+    file (WRITE "${staging}/juce_audio_plugin_client/${message_thread}" "${text}")
 
     velmora_apply_framework_patches ("${staging}" "${patched}" juce_audio_plugin_client ${ARGN})
 
     set_property (DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                  "${installed}/VST3/juce_VST3_Wrapper.cpp")
+                  "${installed}/VST3/juce_VST3_Wrapper.cpp" "${installed}/${message_thread}")
 
     set_property (TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES
                   "${patched}/juce_audio_plugin_client_VST3.cpp")

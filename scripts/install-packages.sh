@@ -12,6 +12,7 @@ packages=(
     locales patch
     util-linux                         # setsid, which starts the user-guide viewer
     fontconfig fonts-ipafont-gothic    # a system font for preset names in Japanese
+    libxcursor-dev libxext-dev libmagic-dev python3   # Carla's host library, for the tests in Carla
 )
 
 sudo=""

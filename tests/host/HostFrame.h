@@ -1,7 +1,9 @@
 // The window frame of a host with a VST3 implementation of its own: it takes
 // the view's size requests and lends the view its run loop, whose descriptors
-// and timers the host serves on its own thread. And what such a host reads
-// back of the window it gave the view.
+// and timers the host serves on its own thread. Its unregisterEventHandler
+// drops one registration, as Carla's and the framework's own hosts do, and it
+// counts the references taken to it. And what such a host reads back of the
+// window it gave the view.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
@@ -48,8 +50,12 @@ namespace DirectHost
             if (calledAfterRetiring())
                 return kResultFalse;
 
-            handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.handler == handler; }),
-                            handlers.end());
+            const auto found = std::find_if (handlers.begin(), handlers.end(), [handler] (auto& h) { return h.handler == handler; });
+
+            if (found == handlers.end())
+                return kInvalidArgument;
+
+            handlers.erase (found);
             return kResultTrue;
         }
 
@@ -80,23 +86,20 @@ namespace DirectHost
                 return kNoInterface;
 
             if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
-            {
                 *object = static_cast<Linux::IRunLoop*> (this);
-                return kResultOk;
-            }
-
-            if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-            {
+            else if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
                 *object = static_cast<IPlugFrame*> (this);
-                return kResultOk;
-            }
+            else
+                return kNoInterface;
 
-            return kNoInterface;
+            addRef();
+            return kResultOk;
         }
 
-        // Lives on the test's stack, longer than the view that holds it.
-        uint32 PLUGIN_API addRef() override    { calledAfterRetiring(); return 1; }
-        uint32 PLUGIN_API release() override   { calledAfterRetiring(); return 1; }
+        // Counted, but the frame lives on the test's stack, longer than the view
+        // that holds it: the test decides whether the host keeps it.
+        uint32 PLUGIN_API addRef() override    { calledAfterRetiring(); return ++references; }
+        uint32 PLUGIN_API release() override   { calledAfterRetiring(); return --references; }
 
         // Calls the handlers whose descriptors have something to read, and the
         // timers that are due; waits a few milliseconds when none has.
@@ -131,8 +134,19 @@ namespace DirectHost
             }
         }
 
+        // Calls every handler registered here, whether its descriptor is ready
+        // or not, as a host that keeps the run loop may.
+        void callEveryHandler()
+        {
+            for (auto h : std::vector<Handler> (handlers))
+                h.handler->onFDIsSet (h.fd);
+        }
+
         // How many descriptors and timers the plug-in has registered here.
         size_t registrations() const   { return handlers.size() + timers.size(); }
+
+        // The references taken to the frame beyond the host's own.
+        uint32 referencesTaken() const   { return references.load() - 1; }
 
         // From here on the frame stands for one its host has freed: it is
         // neither served nor answers, and counts every call into it.
@@ -158,6 +172,7 @@ namespace DirectHost
         std::vector<Handler> handlers;
         std::vector<Timer> timers;
         std::atomic<bool> retired { false };
+        std::atomic<uint32> references { 1 };
     };
 
     // What the host reads back of the window: the screen's pixels over it,

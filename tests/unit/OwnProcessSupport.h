@@ -5,10 +5,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -48,5 +52,27 @@ namespace TestSupport
 
         pid_t child = 0;
         return posix_spawn (&child, self.c_str(), nullptr, nullptr, arguments, environment.data()) == 0 ? child : -1;
+    }
+
+    // Waits for the process, which is stopped when it has not ended within the
+    // limit. Answers its wait status, or -1 when it had to be stopped.
+    inline int waitForProcess (pid_t child, std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+
+        while (waitpid (child, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > end)
+            {
+                kill (child, SIGKILL);
+                waitpid (child, &status, 0);
+                return -1;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        return status;
     }
 }
