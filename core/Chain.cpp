@@ -38,8 +38,6 @@ namespace
 
         return -1;
     }
-
-    bool isOn (const std::atomic<float>& value) noexcept   { return value.load() != 0.0f; }
 }
 
 void PluginProcessor::setStageEnabled (const juce::String& id, int value)

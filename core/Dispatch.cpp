@@ -58,7 +58,6 @@ namespace
         { 0.25f, 22.99f, 0.575f,  0.1f, 60.0f, 18.0f, 1.41f,  1.377f, 1.6f,  30.0f },
     };
 
-    bool isOn (const std::atomic<float>& value) noexcept   { return value.load() != 0.0f; }
 }
 
 float PluginProcessor::nearestStep (const juce::Array<float>& table, int value)

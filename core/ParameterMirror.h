@@ -37,3 +37,6 @@ struct ParameterMirror
     std::atomic<float> dualmono { 1.0f };
     std::atomic<float> hpfpos { 1.0f };
 };
+
+// A switch's mirrored value reads as on when it is not zero.
+inline bool isOn (const std::atomic<float>& value) noexcept   { return value.load() != 0.0f; }

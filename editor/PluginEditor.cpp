@@ -11,8 +11,7 @@
 
 namespace
 {
-    constexpr int designWidth = DesignSize::width, designHeight = DesignSize::height;
-    const float designRatio = (float) designWidth / (float) designHeight;
+    const float designRatio = (float) DesignSize::width / (float) DesignSize::height;
 
     // Fills the window around the panel when the host gives it another shape.
     const juce::Colour marginColour { 0xff202226 };
@@ -27,12 +26,12 @@ namespace
         const auto h = (float) (double) storedHeight;
 
         if (! (w > 0.0f && h > 0.0f))
-            return { designWidth, designHeight };
+            return { DesignSize::width, DesignSize::height };
 
         const auto ratio = w / h;
 
         if (! (ratio > designRatio * 0.95f && ratio < designRatio * 1.05f))
-            return { designWidth, designHeight };
+            return { DesignSize::width, DesignSize::height };
 
         auto width = (double) w, height = (double) h;
         const auto maxWidth = (double) maximum.x, maxHeight = (double) maximum.y;
@@ -52,8 +51,8 @@ namespace
             }
         }
 
-        return { (int) juce::jlimit ((double) designWidth, maxWidth, width),
-                 (int) juce::jlimit ((double) designHeight, maxHeight, height) };
+        return { (int) juce::jlimit ((double) DesignSize::width, maxWidth, width),
+                 (int) juce::jlimit ((double) DesignSize::height, maxHeight, height) };
     }
 
     // The largest window: 90 % of the area that all displays offer, never
@@ -61,8 +60,8 @@ namespace
     juce::Point<int> maximumSize()
     {
         const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
-        return { juce::jmax (designWidth, (int) ((float) area.getWidth() * 0.9f)),
-                 juce::jmax (designHeight, (int) ((float) area.getHeight() * 0.9f)) };
+        return { juce::jmax (DesignSize::width, (int) ((float) area.getWidth() * 0.9f)),
+                 juce::jmax (DesignSize::height, (int) ((float) area.getHeight() * 0.9f)) };
     }
 
     // Offers no component to hand the keyboard focus to, when a click lands
@@ -167,7 +166,7 @@ void PluginEditor::initialiseBackgroundAndSize()
 
     setSize (size.x, size.y);
     setResizable (true, true);
-    setResizeLimits (designWidth, designHeight, maximum.x, maximum.y);
+    setResizeLimits (DesignSize::width, DesignSize::height, maximum.x, maximum.y);
 
     if (auto* sizeRule = getConstrainer())
         sizeRule->setFixedAspectRatio ((double) designRatio);

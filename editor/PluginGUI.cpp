@@ -4,8 +4,6 @@
 
 namespace
 {
-    constexpr int designWidth = DesignSize::width, designHeight = DesignSize::height;
-
     // Mouse event kinds handed on to a frequency knob's look.
     enum MouseKind { mouseMoved, mouseExited, mouseEntered, mousePressed };
 
@@ -113,7 +111,7 @@ PluginGUI::PluginGUI (PluginProcessor& processorToUse)
     attachControls();
 
     // Lays every control out at the design size before the setup reads heights.
-    setSize (designWidth, designHeight);
+    setSize (DesignSize::width, DesignSize::height);
     addMouseListener (this, true);
 
     startTimer (stateTimer, 100);
@@ -336,8 +334,8 @@ void PluginGUI::setupButton (MToggleButton& button, LAFs::ButtonLAF& look)
 void PluginGUI::setScaledBounds (int x, int y, int w, int h, juce::Component& component)
 {
     const auto fw = (float) getWidth(), fh = (float) getHeight();
-    const auto sx = [fw] (int v) { return (int) (((float) v * 0.5f) * fw / (float) designWidth); };
-    const auto sy = [fh] (int v) { return (int) (((float) v * 0.5f) * fh / (float) designHeight); };
+    const auto sx = [fw] (int v) { return (int) (((float) v * 0.5f) * fw / (float) DesignSize::width); };
+    const auto sy = [fh] (int v) { return (int) (((float) v * 0.5f) * fh / (float) DesignSize::height); };
 
     component.setBounds (sx (x), sy (y), sx (w), sy (h));
 }

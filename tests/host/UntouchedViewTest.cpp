@@ -33,18 +33,18 @@ namespace
     using PlainHost::RecordingHandler;
 
     // Set in the process that runs one case.
-    constexpr const char* caseProcessVariable = "VELMORA_UNTOUCHED_VIEW_CASE";
+    constexpr const char* untouchedViewCaseVariable = "VELMORA_UNTOUCHED_VIEW_CASE";
 
     // Runs the current test again in a process of its own and answers true;
     // answers false in that process, which runs the case.
     bool ranInItsOwnProcess()
     {
-        if (std::getenv (caseProcessVariable) != nullptr)
+        if (std::getenv (untouchedViewCaseVariable) != nullptr)
             return false;
 
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         const auto status = HostSupport::runInOwnProcess (std::string (test->test_suite_name()) + "." + test->name(),
-                                                          { { caseProcessVariable, "1" } });
+                                                          { { untouchedViewCaseVariable, "1" } });
         EXPECT_TRUE (status != -1 && WIFEXITED (status) && WEXITSTATUS (status) == 0)
             << (status == -1 ? "the case's process did not start" : "the case failed in its own process (see above)");
         return true;

@@ -13,8 +13,9 @@
 
 namespace
 {
-    const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
-    constexpr int cubic = 0, sine = 1;
+    const juce::dsp::ProcessSpec blockSpec { 48000.0, 512, 2 };
+    using TestSupport::cubicShaper;
+    using TestSupport::sineShaper;
 
     std::uint32_t bitsOf (float x)       { std::uint32_t u; std::memcpy (&u, &x, sizeof (u)); return u; }
     float floatFromBits (std::uint32_t u) { float x; std::memcpy (&x, &u, sizeof (x)); return x; }
@@ -32,7 +33,7 @@ namespace
     }
 
     // In these comparisons any NaN matches any other.
-    bool sameBits (double a, double b)  { return TestSupport::sameBits (a, b, true); }
+    bool sameBitsOrBothNaN (double a, double b)  { return TestSupport::sameBits (a, b, true); }
 
     void expectSameBits (const juce::AudioBuffer<double>& actual, const juce::AudioBuffer<double>& expected, const std::string& what)
     {
@@ -56,7 +57,7 @@ namespace
     std::unique_ptr<P_939> makeUnit (DspContext& context, int shaper, float amount, float cutoff)
     {
         auto unit = P_939::create (&context);
-        unit->prepare (spec);
+        unit->prepare (blockSpec);
         unit->setShaper (shaper);
         unit->setCutoff (cutoff);
         unit->setAmount (amount);
@@ -147,11 +148,11 @@ TEST (SaturationBlock, CubicCurveIsTheFormulaBitForBit)
     };
 
     DspContext context;
-    auto unit = makeUnit (context, cubic, 1.0f, 20.0f);
+    auto unit = makeUnit (context, cubicShaper, 1.0f, 20.0f);
 
     const auto check = [&] (float x)
     {
-        ASSERT_TRUE (sameBits (unit->cubicCurve ((double) x, 0), formula ((double) x))) << x;
+        ASSERT_TRUE (sameBitsOrBothNaN (unit->cubicCurve ((double) x, 0), formula ((double) x))) << x;
     };
 
     for (std::uint32_t u = 0; u <= bitsOf (1.5f); u += 997)
@@ -171,16 +172,16 @@ TEST (SaturationBlock, UnitBlocksMatchSampleBySampleProcessing)
 {
     struct Case { int shaper; float amount; int channels, firstChannel; std::vector<int> blocks; };
     const Case cases[] = {
-        { cubic, 0.5f,     2, 0, { 512, 512 } },
-        { sine,  0.5f,     2, 0, { 512, 512 } },
-        { cubic, 1.0f,     1, 0, { 1, 7, 300, 1000 } },     // odd lengths, longer than prepared
-        { sine,  1.0f,     1, 0, { 1, 7, 300, 1000 } },
-        { sine,  0.023f,   1, 1, { 255, 256, 257 } },       // channel 1 alone
-        { sine,  5.0f,     3, 0, { 100, 613 } },            // channel 2 has no DC blocker
-        { cubic, 0.3f,     3, 0, { 100, 613 } },
-        { sine,  0.045f,   2, 1, { 129, 64 } },             // channels 1 and 2
-        { sine,  0.00005f, 2, 0, { 64 } },                  // disabled
-        { cubic, 0.0f,     2, 0, { 64 } },
+        { cubicShaper, 0.5f,     2, 0, { 512, 512 } },
+        { sineShaper,  0.5f,     2, 0, { 512, 512 } },
+        { cubicShaper, 1.0f,     1, 0, { 1, 7, 300, 1000 } },     // odd lengths, longer than prepared
+        { sineShaper,  1.0f,     1, 0, { 1, 7, 300, 1000 } },
+        { sineShaper,  0.023f,   1, 1, { 255, 256, 257 } },       // channel 1 alone
+        { sineShaper,  5.0f,     3, 0, { 100, 613 } },            // channel 2 has no DC blocker
+        { cubicShaper, 0.3f,     3, 0, { 100, 613 } },
+        { sineShaper,  0.045f,   2, 1, { 129, 64 } },             // channels 1 and 2
+        { sineShaper,  0.00005f, 2, 0, { 64 } },                  // disabled
+        { cubicShaper, 0.0f,     2, 0, { 64 } },
     };
 
     withEachKernel ([&] (const char* kernel)
@@ -220,8 +221,8 @@ TEST (SaturationBlock, UnitBlocksMatchSampleBySampleProcessing)
 
         // The one-channel form is the same operation.
         DspContext context;
-        auto blockUnit = makeUnit (context, sine, 0.7f, 11.0f);
-        auto sampleUnit = makeUnit (context, sine, 0.7f, 11.0f);
+        auto blockUnit = makeUnit (context, sineShaper, 0.7f, 11.0f);
+        auto sampleUnit = makeUnit (context, sineShaper, 0.7f, 11.0f);
         const auto input = testSignal (1, 700, 9);
         auto actual = input, expected = input;
 
@@ -241,7 +242,7 @@ TEST (SaturationBlock, NonFiniteSamplesDoNotStopABlock)
     // as they would be.
     withEachKernel ([] (const char* kernel)
     {
-        for (const auto shaper : { cubic, sine })
+        for (const auto shaper : { cubicShaper, sineShaper })
         {
             DspContext context;
             auto blockUnit = makeUnit (context, shaper, 0.8f, 20.0f);
@@ -283,13 +284,13 @@ TEST (SaturationBlock, StagesMatchTheirSampleBySampleDefinition)
 
             for (auto* h : { &hammer, &hammerReference })
             {
-                h->prepare (spec);
+                h->prepare (blockSpec);
                 h->setDrive (0.8f, 0.31f, 0.07f);
             }
 
             for (auto* s : { &split, &splitReference })
             {
-                s->prepare (spec);
+                s->prepare (blockSpec);
                 s->setAmount (1.4f);
             }
 

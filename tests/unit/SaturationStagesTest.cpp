@@ -11,7 +11,7 @@
 
 namespace
 {
-    const juce::dsp::ProcessSpec spec { 48000.0, 256, 2 };
+    const juce::dsp::ProcessSpec stagesSpec { 48000.0, 256, 2 };
 
     juce::AudioBuffer<double> signal (int channels = 2, int samples = 256, juce::int64 seed = 3)
     {
@@ -53,7 +53,7 @@ namespace
     {
         ReferenceUnit (int shaper, float amount, float cutoff)
         {
-            unit->prepare (spec);
+            unit->prepare (stagesSpec);
             unit->setShaper (shaper);
             unit->setCutoff (cutoff);
             unit->setAmount (amount);
@@ -81,13 +81,13 @@ TEST (SaturationStages, FreshStagesPassTheSignalAtTheirFixedGain)
     };
 
     const Case cases[] = {
-        { "split", [] (DspContext& d, auto& b) { SplitPair s (&d); s.prepare (spec); s.process (b); }, 1.0, 0.0 },
-        { "hammer", [] (DspContext& d, auto& b) { HammerStage s (&d); s.prepare (spec); s.process (b); }, 1.0, 0.0 },
-        { "saturator pair", [] (DspContext& d, auto& b) { SaturatorPair s (&d); s.prepare (spec); s.process (b); },
+        { "split", [] (DspContext& d, auto& b) { SplitPair s (&d); s.prepare (stagesSpec); s.process (b); }, 1.0, 0.0 },
+        { "hammer", [] (DspContext& d, auto& b) { HammerStage s (&d); s.prepare (stagesSpec); s.process (b); }, 1.0, 0.0 },
+        { "saturator pair", [] (DspContext& d, auto& b) { SaturatorPair s (&d); s.prepare (stagesSpec); s.process (b); },
           (double) 0.98855311f, 0.0 },
-        { "drive pair", [] (DspContext& d, auto& b) { DrivePair s (&d); s.prepare (spec, -100.0f); s.process (b); }, 1.0, 0.0 },
-        { "input", [] (DspContext& d, auto& b) { InputStage s (&d); s.prepare (spec, -100.0f); s.process (b); }, 1.0, 1.0e-15 },
-        { "parallel", [] (DspContext& d, auto& b) { ParallelSaturationStage s (&d); s.prepare (spec, -100.0f); s.process (b); },
+        { "drive pair", [] (DspContext& d, auto& b) { DrivePair s (&d); s.prepare (stagesSpec, -100.0f); s.process (b); }, 1.0, 0.0 },
+        { "input", [] (DspContext& d, auto& b) { InputStage s (&d); s.prepare (stagesSpec, -100.0f); s.process (b); }, 1.0, 1.0e-15 },
+        { "parallel", [] (DspContext& d, auto& b) { ParallelSaturationStage s (&d); s.prepare (stagesSpec, -100.0f); s.process (b); },
           1.0 + std::pow (10.0, -3.25), 1.0e-15 },
         // Built but never prepared: the units are just as transparent.
         { "parallel unprepared", [] (DspContext& d, auto& b) { ParallelSaturationStage s (&d); s.process (b); },
@@ -108,7 +108,7 @@ TEST (SaturationStages, SaturatorPairAmountsAndOrder)
 {
     DspContext context;
     SaturatorPair pair (&context);
-    pair.prepare (spec);
+    pair.prepare (stagesSpec);
     pair.setAmounts (0.4f, 0.06f);
 
     EXPECT_EQ (pair.unitA->amount, 0.06f);
@@ -138,7 +138,7 @@ TEST (SaturationStages, HammerAtDriveZeroIsUnity)
     {
         DspContext context;
         HammerStage hammer (&context);
-        hammer.prepare (spec);
+        hammer.prepare (stagesSpec);
         hammer.setDrive (0.0f, amount, amount);
         EXPECT_EQ (hammer.gain, 1.0f);
 
@@ -159,7 +159,7 @@ TEST (SaturationStages, HammerDriveSetsGainAndAmounts)
 {
     DspContext context;
     HammerStage hammer (&context);
-    hammer.prepare (spec);
+    hammer.prepare (stagesSpec);
 
     hammer.setDrive (1.0f, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ (hammer.gain, 0.74989420f);
@@ -186,7 +186,7 @@ TEST (SaturationStages, HammerIsTheDifferenceOfItsTwoPaths)
 {
     DspContext context;
     HammerStage hammer (&context);
-    hammer.prepare (spec);
+    hammer.prepare (stagesSpec);
     hammer.setDrive (1.0f, 0.0f, 0.0f);   // A and C off, B and D at 0.22
 
     auto expected = signal();
@@ -221,7 +221,7 @@ TEST (SaturationStages, DrivePairVoicings)
     {
         DspContext context;
         DrivePair pair (&context);
-        pair.prepare (spec, -100.0f);
+        pair.prepare (stagesSpec, -100.0f);
         pair.setMode (c.mode);
         pair.setDrive (c.drive);
 
@@ -240,7 +240,7 @@ TEST (SaturationStages, DrivePairVoicings)
     {
         DspContext context;
         DrivePair pair (&context);
-        pair.prepare (spec, -100.0f);
+        pair.prepare (stagesSpec, -100.0f);
         pair.setMode (mode);
         pair.setDrive (0.0f);
         const auto atZero = pair.outputDb;
@@ -253,7 +253,7 @@ TEST (SaturationStages, DrivePairRunsCubicThenSineThenTrim)
 {
     DspContext context;
     DrivePair pair (&context);
-    pair.prepare (spec, -100.0f);
+    pair.prepare (stagesSpec, -100.0f);
     pair.setMode (false);
     pair.setCutoff (25.0f);
     pair.setDrive (0.0f);
@@ -277,9 +277,9 @@ TEST (SaturationStages, DrivePairKeepsItsDriveButPrepareSilencesTheUnits)
 {
     DspContext context;
     DrivePair pair (&context);
-    pair.prepare (spec, -100.0f);
+    pair.prepare (stagesSpec, -100.0f);
     pair.setDrive (-20.0f);
-    pair.prepare (spec, -50.0f);
+    pair.prepare (stagesSpec, -50.0f);
 
     EXPECT_EQ (pair.drive.load(), -20.0f);
     EXPECT_EQ (pair.driveMin, -50.0f);
@@ -301,7 +301,7 @@ TEST (SaturationStages, SplitPairOverflow)
     {
         DspContext context;
         SplitPair split (&context);
-        split.prepare (spec);
+        split.prepare (stagesSpec);
         split.setAmount (c.amount);
         EXPECT_EQ (split.unitA->amount, c.a) << c.amount;
         EXPECT_EQ (split.unitB->amount, c.b) << c.amount;
@@ -313,7 +313,7 @@ TEST (SaturationStages, InputStageRoutesItsParameters)
 {
     DspContext context;
     InputStage stage (&context);
-    stage.prepare (spec, -100.0f);
+    stage.prepare (stagesSpec, -100.0f);
     EXPECT_TRUE (stage.drive.mode);
 
     stage.setParameter (0, 10.0f);
@@ -330,7 +330,7 @@ TEST (SaturationStages, InputStageSaturatesEighteenDecibelsDown)
 {
     DspContext context;
     InputStage stage (&context);
-    stage.prepare (spec, -100.0f);
+    stage.prepare (stagesSpec, -100.0f);
     stage.setParameter (0, 10.0f);   // the full voicing
     stage.setParameter (2, 0.5f);
 
@@ -357,7 +357,7 @@ TEST (SaturationStages, ParallelStageRoutesItsParameters)
 {
     DspContext context;
     ParallelSaturationStage stage (&context);
-    stage.prepare (spec, -100.0f);
+    stage.prepare (stagesSpec, -100.0f);
     EXPECT_FALSE (stage.drive.mode);
 
     // Indices 0 and 2 take parallelDrive (0), whatever they are given.
@@ -383,7 +383,7 @@ TEST (SaturationStages, ParallelStageAddsItsCopySixtyFiveDecibelsDown)
 {
     DspContext context;
     ParallelSaturationStage stage (&context);
-    stage.prepare (spec, -100.0f);
+    stage.prepare (stagesSpec, -100.0f);
     stage.setParameter (0, 0.0f);
     stage.setParameter (1, 0.7f);
 
@@ -395,8 +395,8 @@ TEST (SaturationStages, ParallelStageAddsItsCopySixtyFiveDecibelsDown)
     DspContext referenceContext;
     DrivePair drive (&referenceContext);
     HammerStage hammer (&referenceContext);
-    drive.prepare (spec, -100.0f);
-    hammer.prepare (spec);
+    drive.prepare (stagesSpec, -100.0f);
+    hammer.prepare (stagesSpec);
     drive.setDrive (0.0f);
     hammer.setDrive (0.7f, 0.57f, 0.045f);
 
@@ -452,7 +452,7 @@ TEST (SaturationStages, ParallelStageCopiesAClearedBufferAsSilence)
 {
     DspContext context;
     ParallelSaturationStage stage (&context);
-    stage.prepare (spec, -100.0f);
+    stage.prepare (stagesSpec, -100.0f);
     stage.setParameter (0, 0.0f);
     stage.setParameter (1, 0.5f);
 
@@ -472,7 +472,7 @@ TEST (SaturationStages, MonoBufferUsesOnlyChannelZeroMemory)
     {
         DspContext context;
         SaturatorPair pair (&context);
-        pair.prepare (spec);
+        pair.prepare (stagesSpec);
         pair.setAmounts (0.5f, 0.8f);
 
         if (monoFirst)

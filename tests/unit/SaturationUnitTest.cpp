@@ -28,7 +28,8 @@ namespace
         std::unique_ptr<P_939> unit = P_939::create (&context);
     };
 
-    constexpr int cubic = 0, sine = 1;
+    using TestSupport::cubicShaper;
+    using TestSupport::sineShaper;
 
     using TestSupport::sameBits;
 }
@@ -55,7 +56,7 @@ TEST (SaturationUnit, CubicCurveReferenceValues)
 
     for (const auto& c : cases)
     {
-        Unit u (cubic);
+        Unit u (cubicShaper);
         EXPECT_NEAR (u.unit->cubicCurve (c.input, 0), c.expected, c.tolerance) << "input " << c.input;
         // At amount 1 the unit's output is the pure curve.
         EXPECT_NEAR (u.run (c.input), c.expected, c.tolerance) << "input " << c.input;
@@ -65,7 +66,7 @@ TEST (SaturationUnit, CubicCurveReferenceValues)
 TEST (SaturationUnit, BlendAddsTheDrySignal)
 {
     // Amount 0.25 on 0.4 shapes 0.1 and adds 0.75 of the dry sample.
-    Unit u (cubic, 0.25f);
+    Unit u (cubicShaper, 0.25f);
     EXPECT_NEAR (u.run (0.4), 0.2071783 + 0.3, 1.0e-7);
 }
 
@@ -73,7 +74,7 @@ TEST (SaturationUnit, SineCurveStartsFromItsRestValue)
 {
     EXPECT_NEAR (P_939::sineRestValue(), -0.25904271f, 1.0e-7f);
 
-    Unit u (sine);
+    Unit u (sineShaper);
     for (const auto& blocker : u.unit->dcBlockers)
         EXPECT_EQ (blocker.state, (double) P_939::sineRestValue());
 
@@ -86,7 +87,7 @@ TEST (SaturationUnit, SilenceStaysExactlySilent)
 {
     for (const auto cutoff : { 3.0f, 11.0f, 15.0f, 20.0f, 25.0f })
     {
-        for (const auto shaper : { cubic, sine })
+        for (const auto shaper : { cubicShaper, sineShaper })
         {
             Unit u (shaper);
             u.unit->setCutoff (cutoff);
@@ -106,7 +107,7 @@ TEST (SaturationUnit, DcBlockerCoefficients)
 
     for (const auto& c : cases)
     {
-        Unit u (sine);
+        Unit u (sineShaper);
         u.unit->setCutoff (c.cutoff);
 
         for (const auto& blocker : u.unit->dcBlockers)
@@ -116,7 +117,7 @@ TEST (SaturationUnit, DcBlockerCoefficients)
 
 TEST (SaturationUnit, DcBlockersKeepTheirDesignRateWhateverTheHostRate)
 {
-    Unit u (sine);
+    Unit u (sineShaper);
     u.unit->prepare ({ 96000.7, 512, 2 });
     u.unit->setCutoff (20.0f);
 
@@ -126,7 +127,7 @@ TEST (SaturationUnit, DcBlockersKeepTheirDesignRateWhateverTheHostRate)
 
 TEST (SaturationUnit, PrepareDesignsFromTheLastCutoffOfAnyUnit)
 {
-    Unit first (sine), second (sine);
+    Unit first (sineShaper), second (sineShaper);
     first.unit->setCutoff (25.0f);
     EXPECT_EQ (P_939::lastCutoff.load(), 25.0f);
 
@@ -135,13 +136,13 @@ TEST (SaturationUnit, PrepareDesignsFromTheLastCutoffOfAnyUnit)
 
     // Preparing keeps the amount, the curve and the switch.
     EXPECT_EQ (second.unit->amount, 1.0f);
-    EXPECT_EQ (second.unit->shaperMode, sine);
+    EXPECT_EQ (second.unit->shaperMode, sineShaper);
     EXPECT_EQ (second.unit->processFunction, &P_939::process);
 }
 
 TEST (SaturationUnit, PrepareStartsTheDcBlockersFromSilence)
 {
-    for (const auto shaper : { cubic, sine })
+    for (const auto shaper : { cubicShaper, sineShaper })
     {
         Unit u (shaper);
         u.unit->setCutoff (20.0f);
@@ -161,7 +162,7 @@ TEST (SaturationUnit, PrepareStartsTheDcBlockersFromSilence)
 
 TEST (SaturationUnit, SineCurveRemovesDcPerChannel)
 {
-    Unit u (sine);
+    Unit u (sineShaper);
     u.unit->setCutoff (20.0f);
 
     double last = 1.0;
@@ -192,7 +193,7 @@ TEST (SaturationUnit, AmountSwitchesBetweenWorkingAndBypassed)
 
     for (const auto& c : cases)
     {
-        for (const auto shaper : { cubic, sine })
+        for (const auto shaper : { cubicShaper, sineShaper })
         {
             Unit u (shaper, c.amount);
             EXPECT_EQ (u.unit->amount, c.stored) << c.amount;
@@ -207,7 +208,7 @@ TEST (SaturationUnit, AmountSwitchesBetweenWorkingAndBypassed)
     }
 
     // Clamped to 1: the pure curve.
-    Unit loud (cubic, 5.0f);
+    Unit loud (cubicShaper, 5.0f);
     EXPECT_EQ (loud.run (1.0), (double) P_939::cubicOutputGain);
     EXPECT_EQ (loud.run (0.0), 0.0);
 }
@@ -229,15 +230,15 @@ TEST (SaturationUnit, NewUnitIsTransparent)
 
 TEST (SaturationUnit, ShaperSelection)
 {
-    Unit u (cubic);
+    Unit u (cubicShaper);
     EXPECT_EQ (u.unit->shaperFunction, &P_939::cubicCurve);
 
-    u.unit->setShaper (sine);
-    u.unit->setShaper (sine);
-    EXPECT_EQ (u.unit->shaperMode, sine);
+    u.unit->setShaper (sineShaper);
+    u.unit->setShaper (sineShaper);
+    EXPECT_EQ (u.unit->shaperMode, sineShaper);
     EXPECT_EQ (u.unit->shaperFunction, &P_939::sineCurve);
 
-    u.unit->setShaper (cubic);
+    u.unit->setShaper (cubicShaper);
     EXPECT_EQ (u.unit->shaperFunction, &P_939::cubicCurve);
     EXPECT_EQ (u.run (1.0), (double) P_939::cubicOutputGain);
 }

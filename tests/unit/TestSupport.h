@@ -88,6 +88,9 @@ namespace TestSupport
         return buffer;
     }
 
+    // The saturation unit's two curves, as its shaper mode names them.
+    constexpr int cubicShaper = 0, sineShaper = 1;
+
     // Whether two values have the same bits; with nanMatchesNaN, any two NaNs count as the same.
     inline bool sameBits (double a, double b, bool nanMatchesNaN = false)
     {

@@ -12,25 +12,25 @@
 
 namespace
 {
-    const std::string replacement = "\xef\xbf\xbd";
+    const std::string replacementBytes = "\xef\xbf\xbd";
 
     struct Case { const char* what; std::string bytes, text; };
 
     const Case cases[] = {
         { "plain",                          "Warm Mix",                    "Warm Mix" },
         { "UTF-8 of two, three and four bytes", "\xc3\xa0 \xe6\x9a\x96 \xf0\x9f\x98\x80", "\xc3\xa0 \xe6\x9a\x96 \xf0\x9f\x98\x80" },
-        { "U+FFFD itself",                  "a\xef\xbf\xbd",               "a" + replacement },
-        { "a Latin-1 name",                 "Voix \xe0 la carte",          "Voix " + replacement + " la carte" },
-        { "Latin-1 capitals and eth",       "\xc0 \xf0",                   replacement + " " + replacement },
-        { "a lone 0x80 before letters",     "\x80" "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN", replacement + "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN" },
-        { "an overlong zero",               "a\xc0\x80z",                  "a" + replacement + replacement + "z" },
-        { "an overlong zero of three bytes", "a\xe0\x80\x80z",             "a" + replacement + replacement + replacement + "z" },
-        { "C0, E0, F0 before a letter",     "\xc0x\xe0x\xf0x",             replacement + "x" + replacement + "x" + replacement + "x" },
-        { "cut short at the end",           "ends\xf0\x9f",                "ends" + replacement },
-        { "cut short before a letter",      "\xf0\x9f\x98x",               replacement + "x" },
-        { "a surrogate",                    "s\xed\xa0\x80",               "s" + replacement + replacement + replacement },
-        { "beyond U+10FFFF",                "\xf4\x90\x80\x80",            replacement + replacement + replacement + replacement },
-        { "bytes that never start a character", "\xf5\x80\xff",            replacement + replacement + replacement },
+        { "U+FFFD itself",                  "a\xef\xbf\xbd",               "a" + replacementBytes },
+        { "a Latin-1 name",                 "Voix \xe0 la carte",          "Voix " + replacementBytes + " la carte" },
+        { "Latin-1 capitals and eth",       "\xc0 \xf0",                   replacementBytes + " " + replacementBytes },
+        { "a lone 0x80 before letters",     "\x80" "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN", replacementBytes + "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN" },
+        { "an overlong zero",               "a\xc0\x80z",                  "a" + replacementBytes + replacementBytes + "z" },
+        { "an overlong zero of three bytes", "a\xe0\x80\x80z",             "a" + replacementBytes + replacementBytes + replacementBytes + "z" },
+        { "C0, E0, F0 before a letter",     "\xc0x\xe0x\xf0x",             replacementBytes + "x" + replacementBytes + "x" + replacementBytes + "x" },
+        { "cut short at the end",           "ends\xf0\x9f",                "ends" + replacementBytes },
+        { "cut short before a letter",      "\xf0\x9f\x98x",               replacementBytes + "x" },
+        { "a surrogate",                    "s\xed\xa0\x80",               "s" + replacementBytes + replacementBytes + replacementBytes },
+        { "beyond U+10FFFF",                "\xf4\x90\x80\x80",            replacementBytes + replacementBytes + replacementBytes + replacementBytes },
+        { "bytes that never start a character", "\xf5\x80\xff",            replacementBytes + replacementBytes + replacementBytes },
     };
 
     // Every way the framework makes a string of UTF-8 bytes.
@@ -70,11 +70,11 @@ TEST (TextFromBytes, EachSequenceThatIsNotUtf8BecomesTheReplacementCharacter)
 
 TEST (TextFromBytes, BoundsAreCountedInCharactersAsRead)
 {
-    EXPECT_EQ (bytesOf (juce::String (juce::CharPointer_UTF8 ("\xe0" "abc"), 2)), replacement + "a");
+    EXPECT_EQ (bytesOf (juce::String (juce::CharPointer_UTF8 ("\xe0" "abc"), 2)), replacementBytes + "a");
 
     // An end inside a character cuts it short; a zero byte ends the text.
     const std::string bytes = "a\xe6\x9a\x96" "b";
-    EXPECT_EQ (bytesOf (juce::String::fromUTF8 (bytes.data(), 3)), "a" + replacement);
+    EXPECT_EQ (bytesOf (juce::String::fromUTF8 (bytes.data(), 3)), "a" + replacementBytes);
     EXPECT_EQ (bytesOf (juce::String (std::string ("ab\0cd", 5))), "ab");
 }
 
