@@ -79,15 +79,16 @@ function (velmora_use_patched_vst3_wrapper)
                   "${patched}/juce_audio_plugin_client_VST3.cpp")
 endfunction()
 
-# The X11 window code of juce_gui_basics (the X11 window system and the window
-# peers), patched, for the given target only: other programs that link the
+# The X11 window code of juce_gui_basics (the X11 window system, the window
+# peers and the drag and drop between applications), patched, for the given target only: other programs that link the
 # module (the host check, which stands for a host built on the stock
 # framework) keep the installed source.
 function (velmora_use_patched_x11_windowing target)
     set (installed "${JUCE_MODULES_DIR}/juce_gui_basics")
     set (staging "${CMAKE_BINARY_DIR}/framework-patches/staging")
     set (patched "${CMAKE_BINARY_DIR}/framework-patches/juce_gui_basics")
-    set (windowing "native/x11/juce_linux_XWindowSystem.cpp" "native/juce_linux_Windowing.cpp")
+    set (windowing "native/x11/juce_linux_XWindowSystem.cpp" "native/juce_linux_Windowing.cpp"
+                   "native/x11/juce_linux_X11_DragAndDrop.cpp")
 
     foreach (file IN LISTS windowing)
         if (NOT EXISTS "${installed}/${file}")
