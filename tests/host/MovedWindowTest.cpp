@@ -20,10 +20,23 @@ namespace
         return picture;
     }
 
-    bool sameOnScreen (juce::Rectangle<int> area, const juce::Image& picture)
+    // A section taken out is drawn at half its opacity: a good part of its knob's
+    // area shows clearly darker than before. (The panel's lights may still be
+    // fading in, which changes a few pixels by a shade.)
+    bool dimmed (juce::Rectangle<int> area, const juce::Image& before)
     {
         const auto now = pictureOf (area);
-        return now.isValid() && picture.isValid() && TestSupport::samePicture (now, picture);
+
+        if (! now.isValid() || ! before.isValid())
+            return false;
+
+        auto darker = 0;
+
+        for (int y = 0; y < now.getHeight(); ++y)
+            for (int x = 0; x < now.getWidth(); ++x)
+                darker += now.getPixelAt (x, y).getBrightness() < before.getPixelAt (x, y).getBrightness() - 0.05f ? 1 : 0;
+
+        return darker * 10 > now.getWidth() * now.getHeight();
     }
 
     // The HB and LMB frequency knobs in the panel at its first size; the move
@@ -89,9 +102,8 @@ TEST (HostMovedWindow, CtrlAltActsOnTheSectionUnderThePointerWhereTheHostMovedTh
     {
         const TestSupport::HeldKey ctrl (XK_Control_L), alt (XK_Alt_L);
 
-        // The HB section goes out, dimmed.
-        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! sameOnScreen (knobs[0], before[0]); }))
-            << "Ctrl+Alt left the HB knob under the pointer as it was";
+        EXPECT_TRUE (TestSupport::pumpUntil ([&] { return dimmed (knobs[0], before[0]); }))
+            << "Ctrl+Alt left the HB section under the pointer in";
 
         // The panels' ticks that have come due meanwhile: nothing else went.
         TestSupport::handlePendingMessages (3);
@@ -99,13 +111,13 @@ TEST (HostMovedWindow, CtrlAltActsOnTheSectionUnderThePointerWhereTheHostMovedTh
         TestSupport::saveScreenshot (pictureOf (windows[0]->getScreenBounds().getUnion (windows[1]->getScreenBounds())),
                                      "host-moved-window-ctrl-alt");
 
-        EXPECT_TRUE (sameOnScreen (knobs[1], before[1])) << "Ctrl+Alt took out the LMB section, where the pointer was before the move";
-        EXPECT_TRUE (sameOnScreen (knobs[2], before[2])) << "Ctrl+Alt took out the other instance's HB section";
-        EXPECT_TRUE (sameOnScreen (knobs[3], before[3])) << "Ctrl+Alt took out the other instance's LMB section";
+        EXPECT_FALSE (dimmed (knobs[1], before[1])) << "Ctrl+Alt took out the LMB section, where the pointer was before the move";
+        EXPECT_FALSE (dimmed (knobs[2], before[2])) << "Ctrl+Alt took out the other instance's HB section";
+        EXPECT_FALSE (dimmed (knobs[3], before[3])) << "Ctrl+Alt took out the other instance's LMB section";
     }
 
     // Letting go brings the section back.
-    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return sameOnScreen (knobs[0], before[0]); }));
+    EXPECT_TRUE (TestSupport::pumpUntil ([&] { return ! dimmed (knobs[0], before[0]); }));
 
     for (auto& editor : editors)
         editor.reset();
