@@ -151,10 +151,12 @@ function (velmora_use_patched_module_files target module)
     set_property (TARGET ${target} PROPERTY VELMORA_PATCHED_${module} ON)
 endfunction()
 
-# The X11 window code of juce_gui_basics (the X11 window system and the window
-# peers), patched, for the given target only.
+# The X11 window code of juce_gui_basics (the X11 window system, the window
+# peers and the drag and drop between applications), patched, for the given
+# target only.
 function (velmora_use_patched_x11_windowing target)
     velmora_use_patched_module_files (${target} juce_gui_basics
         FILES "native/x11/juce_linux_XWindowSystem.cpp" "native/juce_linux_Windowing.cpp"
+              "native/x11/juce_linux_X11_DragAndDrop.cpp"
         PATCHES ${ARGN})
 endfunction()

@@ -630,16 +630,20 @@ void PluginGUI::timerCallback (int timerID)
     // processing; letting go of either key brings every one of them back. The
     // keys are read once per tick: on Linux each read asks the X server. They
     // and the pointer are the whole desktop's, so only a pointer that lies in
-    // this window, where nothing covers it, counts, and only while the panel shows.
+    // this window, where nothing covers it, counts, and only while the panel
+    // shows. Where it lies in the window comes from the server too: a host
+    // that moves its own window tells this one nothing.
     const auto keys = input.modifierKeys();
 
     if (keys.isCtrlDown() && keys.isAltDown())
     {
-        const auto screenPointer = input.pointerPosition();
+        auto* peer = getPeer();
+        const auto inWindow = peer != nullptr && isShowing() ? input.windowPointAt (*this, input.pointerPosition())
+                                                             : std::nullopt;
 
-        if (isShowing() && input.windowShownAt (*this, screenPointer))
+        if (inWindow.has_value())
         {
-            const auto pointer = getLocalPoint (nullptr, screenPointer);
+            const auto pointer = getLocalPoint (&peer->getComponent(), *inWindow);
 
             for (const auto& section : sections())
                 disableHoveredStages (section, pointer);

@@ -18,9 +18,13 @@ namespace Platform
     // The pointer's position on the desktop, in logical pixels.
     juce::Point<float> getPointerPosition();
 
-    // Whether the desktop shows the component's window at a position (in
-    // logical pixels), rather than another window that lies over it, or none.
-    bool isWindowShownAt (const juce::Component& component, juce::Point<float> position);
+    // The point of the component's window that the desktop shows at a position
+    // of the screen (both in logical pixels; the point from the window's top
+    // left), as the display server has the window now: a host that moves its
+    // own window tells the window inside it nothing, so the framework's idea of
+    // where that window lies can be old. Nothing when another window lies over
+    // it there, or none is shown.
+    std::optional<juce::Point<float>> findWindowPointAt (const juce::Component& component, juce::Point<float> position);
 
     // What the main panel reads for its key and pointer gestures. Tests replace
     // the functions with their own.
@@ -28,6 +32,6 @@ namespace Platform
     {
         std::function<juce::ModifierKeys()> modifierKeys = getHeldModifierKeys;
         std::function<juce::Point<float>()> pointerPosition = getPointerPosition;
-        std::function<bool (const juce::Component&, juce::Point<float>)> windowShownAt = isWindowShownAt;
+        std::function<std::optional<juce::Point<float>> (const juce::Component&, juce::Point<float>)> windowPointAt = findWindowPointAt;
     };
 }

@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev
     libexpat1-dev                      # reads outside XML (states, preset files)
-    xvfb xauth x11-utils libx11-dev libxtst-dev
+    xvfb xauth x11-utils libx11-dev libxcb1-dev libxtst-dev
     locales patch
     util-linux                         # setsid, which starts the user-guide viewer
     fontconfig fonts-ipafont-gothic    # a system font for preset names in Japanese

@@ -31,13 +31,9 @@ TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
         const BareXServer server;
         ASSERT_FALSE (server.name.empty()) << "Xvfb did not start";
 
-        const auto status = HostSupport::runInOwnProcess ("HostOnABareXServer.*",
-                                                          { { "DISPLAY", server.name.c_str() },
-                                                            { HostSupport::untouchedDisplayVariable, "1" } });
-        ASSERT_NE (status, -1) << "the host process could not be started";
-        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
-            << "the host " << (WIFSIGNALED (status) ? "died of signal " + std::to_string (WTERMSIG (status))
-                                                    : "ended with exit code " + std::to_string (WEXITSTATUS (status)));
+        EXPECT_TRUE (HostSupport::endedCleanly (HostSupport::runInOwnProcess ("HostOnABareXServer.*",
+                                                                              { { "DISPLAY", server.name.c_str() },
+                                                                                { HostSupport::untouchedDisplayVariable, "1" } })));
         return;
     }
 
@@ -45,11 +41,7 @@ TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
     ASSERT_NE (display, nullptr);
     ASSERT_EQ (XInternAtom (display, "WM_PROTOCOLS", True), None) << "the server is not untouched";
 
-    const auto screen = DefaultScreen (display);
-    const auto parent = XCreateSimpleWindow (display, RootWindow (display, screen), 0, 0, 240, 689, 0,
-                                             BlackPixel (display, screen), BlackPixel (display, screen));
-    XMapWindow (display, parent);
-    XSync (display, False);
+    const auto parent = DirectHost::openHostWindow (display);
 
     auto host = std::make_unique<DirectHost::Instance>();
     ASSERT_TRUE (host->ready) << HostSupport::bundlePath;
@@ -86,9 +78,7 @@ TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
     EXPECT_EQ (picture.getWidth(), 240);
     EXPECT_EQ (picture.getHeight(), 689);
 
-    view->removed();
-    view->setFrame (nullptr);
-    view->release();
+    DirectHost::closeView (view);
     host.reset();
 
     XDestroyWindow (display, parent);

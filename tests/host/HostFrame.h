@@ -201,4 +201,24 @@ namespace DirectHost
 
         return (int) colours.size();
     }
+
+    // The host's top-level window for a view at the panel's first size, shown
+    // at the screen's top left (without a window manager, exactly there).
+    inline ::Window openHostWindow (::Display* display)
+    {
+        const auto screen = DefaultScreen (display);
+        const auto window = XCreateSimpleWindow (display, RootWindow (display, screen), 0, 0, 240, 689, 0,
+                                                 BlackPixel (display, screen), BlackPixel (display, screen));
+        XMapWindow (display, window);
+        XSync (display, False);
+        return window;
+    }
+
+    // Takes the view out of the host's window and lets it go, as a host closing it does.
+    inline void closeView (IPlugView* view)
+    {
+        view->removed();
+        view->setFrame (nullptr);
+        view->release();
+    }
 }

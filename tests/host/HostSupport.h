@@ -2,6 +2,7 @@
 // a host does, and finding its parameters by name.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "tests/unit/OwnProcessSupport.h"
@@ -95,5 +96,19 @@ namespace HostSupport
                 return -1;
 
         return status;
+    }
+
+    // Whether a process run with runInOwnProcess started and ended cleanly; how
+    // it ended when not.
+    inline ::testing::AssertionResult endedCleanly (int status)
+    {
+        if (status == -1)
+            return ::testing::AssertionFailure() << "the host process could not be started";
+
+        if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "the host " << (WIFSIGNALED (status) ? "died of signal " + std::to_string (WTERMSIG (status))
+                                                                                      : "ended with exit code " + std::to_string (WEXITSTATUS (status)));
     }
 }

@@ -518,7 +518,7 @@ TEST_F (PanelBehaviour, CtrlAltActsOnlyInThisWindowWhileThePanelShows)
         auto* otherEditor = other.createEditorIfNeeded();
         auto otherWindow = std::make_unique<TestSupport::HostWindow> (*otherEditor);
         ASSERT_EQ (otherWindow->getScreenBounds(), window->getScreenBounds());
-        TestSupport::pumpUntil ([&] { return ! Platform::isWindowShownAt (p, overMix.toFloat()); });
+        TestSupport::pumpUntil ([&] { return ! Platform::findWindowPointAt (p, overMix.toFloat()).has_value(); });
 
         // The other window's own ticks take its mix out.
         holdKeysOverMix();
@@ -530,7 +530,7 @@ TEST_F (PanelBehaviour, CtrlAltActsOnlyInThisWindowWhileThePanelShows)
         other.editorBeingDeleted (otherEditor);
         delete otherEditor;
         otherWindow.reset();
-        TestSupport::pumpUntil ([&] { return Platform::isWindowShownAt (p, overMix.toFloat()); });
+        TestSupport::pumpUntil ([&] { return Platform::findWindowPointAt (p, overMix.toFloat()).has_value(); });
     }
 
     // Uncovered again, ours acts.
