@@ -4,9 +4,10 @@
 # source. The framework's own module sources are not touched.
 #
 # The X11 headers define macros (KeyPress, None, Bool, Status...) over names
-# that the framework and our code use, so sources that include them, directly
-# or through headers of ours, are grouped only with each other, each of them
-# having included the framework before X11 as it must on its own.
+# that the framework and our headers use, so a source that includes them,
+# directly or through headers of ours, does so after everything else and is
+# compiled on its own: in a group, the sources after it would read the
+# headers they add under those macros.
 
 set (VELMORA_SOURCES_PER_GROUP 8 CACHE STRING "Own sources compiled together as one translation unit (1: one by one)")
 
@@ -65,22 +66,18 @@ function (velmora_compile_in_groups target)
     endif()
 
     set_target_properties (${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-    set (plain 0)
-    set (x11 0)
+    set (grouped 0)
 
     foreach (source IN LISTS ARGN)
         get_filename_component (source "${source}" ABSOLUTE)
         velmora_includes_x11 ("${source}" uses_x11)
 
-        if (uses_x11)
-            set (kind x11)
-        else()
-            set (kind plain)
+        # A source in no group is compiled on its own.
+        if (NOT uses_x11)
+            math (EXPR group "${grouped} / ${VELMORA_SOURCES_PER_GROUP}")
+            math (EXPR grouped "${grouped} + 1")
+            set_source_files_properties ("${source}" TARGET_DIRECTORY ${target}
+                                         PROPERTIES UNITY_GROUP "${target}_${group}")
         endif()
-
-        math (EXPR group "${${kind}} / ${VELMORA_SOURCES_PER_GROUP}")
-        math (EXPR ${kind} "${${kind}} + 1")
-        set_source_files_properties ("${source}" TARGET_DIRECTORY ${target}
-                                     PROPERTIES UNITY_GROUP "${target}_${kind}_${group}")
     endforeach()
 endfunction()
