@@ -66,6 +66,14 @@ function (velmora_compile_in_groups target)
     endif()
 
     set_target_properties (${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+
+    # GCC takes a source included into a group for a header, and warns of every
+    # type of it that uses that source's anonymous namespace; compiled alone,
+    # the same source gives no such warning.
+    if (CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options (${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+
     set (grouped 0)
 
     foreach (source IN LISTS ARGN)

@@ -50,7 +50,9 @@ TEST_P (NumberTextCases, ReadsOnlyPlainFiniteDecimals)
     ASSERT_EQ (whole.has_value(), c.finite);
 
     if (c.finite)
+    {
         EXPECT_DOUBLE_EQ (*whole, c.value);
+    }
 
     const auto leading = NumberText::readLeading (text);
     ASSERT_EQ (leading.has_value(), c.leading);
