@@ -31,7 +31,7 @@ TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
         const BareXServer server;
         ASSERT_FALSE (server.name.empty()) << "Xvfb did not start";
 
-        EXPECT_TRUE (HostSupport::endedCleanly (HostSupport::runInOwnProcess ("HostOnABareXServer.*",
+        EXPECT_TRUE (TestSupport::endedCleanly (HostSupport::runInOwnProcess ("HostOnABareXServer.*",
                                                                               { { "DISPLAY", server.name.c_str() },
                                                                                 { HostSupport::untouchedDisplayVariable, "1" } })));
         return;
@@ -68,7 +68,7 @@ TEST (HostOnABareXServer, OpensTheWindowAndDrawsThePanel)
     const auto drawn = TestSupport::stepUntil ([&]
     {
         picture = DirectHost::grabWindow (display, parent);
-        return picture.isValid() && DirectHost::distinctColours (picture) > 1000;
+        return DirectHost::showsPanel (picture);
     }, [&] { frame.serve(); }, 30000);
 
     if (picture.isValid())

@@ -136,7 +136,7 @@ TEST (HostWithAFatalXErrorHandler, NeverSeesAnErrorWhileItsWindowsComeAndGo)
     {
         // The host's windows take the focus: no other test's windows may be open meanwhile.
         const TestSupport::DisplayLock displayLock;
-        EXPECT_TRUE (HostSupport::endedCleanly (HostSupport::runInOwnProcess ("HostWithAFatalXErrorHandler.*",
+        EXPECT_TRUE (TestSupport::endedCleanly (HostSupport::runInOwnProcess ("HostWithAFatalXErrorHandler.*",
                                                                               { { hostProcessVariable, "1" } })));
         return;
     }
@@ -160,8 +160,7 @@ TEST (HostWithAFatalXErrorHandler, NeverSeesAnErrorWhileItsWindowsComeAndGo)
 
     const auto drawn = [&]
     {
-        const auto picture = DirectHost::grabWindow (display, parent);
-        return picture.isValid() && DirectHost::distinctColours (picture) > 1000;
+        return DirectHost::showsPanel (DirectHost::grabWindow (display, parent));
     };
 
     ASSERT_TRUE (TestSupport::stepUntil (drawn, [&] { frame.serve(); }, 30000)) << "the panel was not drawn";

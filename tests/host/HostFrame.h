@@ -202,6 +202,12 @@ namespace DirectHost
         return (int) colours.size();
     }
 
+    // Whether the picture of the host's window shows the plug-in's panel drawn.
+    inline bool showsPanel (const juce::Image& picture)
+    {
+        return picture.isValid() && distinctColours (picture) > 1000;
+    }
+
     // The host's top-level window for a view at the panel's first size, shown
     // at the screen's top left (without a window manager, exactly there).
     inline ::Window openHostWindow (::Display* display)

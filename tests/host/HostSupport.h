@@ -7,12 +7,11 @@
 
 #include "tests/unit/OwnProcessSupport.h"
 
-#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 
 namespace HostSupport
 {
@@ -77,38 +76,16 @@ namespace HostSupport
 
     // Runs the tests that the filter names once more in a process of this
     // program of its own, with the environment changed as given (a null value
-    // removes the variable) and a documents folder of its own; answers the
-    // process's wait status, or -1 when it could not be started.
-    inline int runInOwnProcess (const std::string& testFilter, const std::map<std::string, const char*>& changes)
+    // removes the variable) and a documents folder of its own, and waits for
+    // it for at most the limit. Answers the process's wait status, for
+    // TestSupport::endedCleanly: -1 when it could not be started or was stopped.
+    inline int runInOwnProcess (const std::string& testFilter, const std::map<std::string, const char*>& changes,
+                                std::chrono::milliseconds limit = std::chrono::minutes (5))
     {
         auto withOwnDocuments = changes;
         withOwnDocuments.emplace ("VELMORA_DOCUMENTS_DIR", nullptr);
 
         const auto child = TestSupport::startTestsInOwnProcess (testFilter, withOwnDocuments);
-
-        if (child < 0)
-            return -1;
-
-        int status = 0;
-
-        while (waitpid (child, &status, 0) < 0)
-            if (errno != EINTR)
-                return -1;
-
-        return status;
-    }
-
-    // Whether a process run with runInOwnProcess started and ended cleanly; how
-    // it ended when not.
-    inline ::testing::AssertionResult endedCleanly (int status)
-    {
-        if (status == -1)
-            return ::testing::AssertionFailure() << "the host process could not be started";
-
-        if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
-            return ::testing::AssertionSuccess();
-
-        return ::testing::AssertionFailure() << "the host " << (WIFSIGNALED (status) ? "died of signal " + std::to_string (WTERMSIG (status))
-                                                                                      : "ended with exit code " + std::to_string (WEXITSTATUS (status)));
+        return child < 0 ? -1 : TestSupport::waitForProcess (child, limit);
     }
 }

@@ -356,10 +356,7 @@ TEST (HostWithoutDisplay, AsksForTheEditorAndProcessesABlock)
     if (std::getenv ("DISPLAY") != nullptr)
     {
         // Run this test again in a process of its own with no display.
-        const auto status = HostSupport::runInOwnProcess ("HostWithoutDisplay.*", { { "DISPLAY", nullptr } });
-        ASSERT_NE (status, -1) << "the process without a display could not be started";
-        EXPECT_TRUE (WIFEXITED (status)) << "the process without a display died of signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
-        EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : -1, 0);
+        EXPECT_TRUE (TestSupport::endedCleanly (HostSupport::runInOwnProcess ("HostWithoutDisplay.*", { { "DISPLAY", nullptr } })));
         return;
     }
 

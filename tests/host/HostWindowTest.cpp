@@ -20,19 +20,14 @@ namespace
     using HostSupport::loadPlugin;
     using TestSupport::samePicture;
 
+    using TestSupport::drawnOver;
+
     // What the display shows in an area of the screen; black where the server
     // cannot say.
     juce::Image grabScreen (juce::Rectangle<int> area)
     {
-        juce::Image picture;
-        TestSupport::withServer ([&] (Display* display) { picture = TestSupport::screenPicture (display, area); });
+        const auto picture = TestSupport::grabScreen (area);
         return picture.isValid() ? picture : juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-    }
-
-    // Whether anything but the host window's black shows in the picture.
-    bool drawnOver (const juce::Image& picture)
-    {
-        return ! samePicture (picture, juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), true));
     }
 
     // A spot of the panel with nothing on it, at the panel's first size.

@@ -12,20 +12,14 @@
 
 namespace
 {
-    // What the screen shows in an area.
-    juce::Image pictureOf (juce::Rectangle<int> area)
-    {
-        juce::Image picture;
-        TestSupport::withServer ([&] (Display* display) { picture = TestSupport::screenPicture (display, area); });
-        return picture;
-    }
+    using TestSupport::grabScreen;
 
     // A section taken out is drawn at half its opacity: a good part of its knob's
     // area shows clearly darker than before. (The panel's lights may still be
     // fading in, which changes a few pixels by a shade.)
     bool dimmed (juce::Rectangle<int> area, const juce::Image& before)
     {
-        const auto now = pictureOf (area);
+        const auto now = grabScreen (area);
 
         if (! now.isValid() || ! before.isValid())
             return false;
@@ -74,8 +68,7 @@ TEST (HostMovedWindow, CtrlAltActsOnTheSectionUnderThePointerWhereTheHostMovedTh
         // The panel's own background, not the host window's black, under each knob.
         for (auto& editor : editors)
             for (auto knob : { highBandKnob, lowMidBandKnob })
-                if (TestSupport::samePicture (pictureOf (knob + editor->getScreenPosition()),
-                                              juce::Image (juce::Image::RGB, knob.getWidth(), knob.getHeight(), true)))
+                if (! TestSupport::drawnOver (grabScreen (knob + editor->getScreenPosition())))
                     return false;
 
         return true;
@@ -97,7 +90,7 @@ TEST (HostMovedWindow, CtrlAltActsOnTheSectionUnderThePointerWhereTheHostMovedTh
     std::array<juce::Image, 4> before;
 
     for (size_t k = 0; k < knobs.size(); ++k)
-        before[k] = pictureOf (knobs[k]);
+        before[k] = grabScreen (knobs[k]);
 
     {
         const TestSupport::HeldKey ctrl (XK_Control_L), alt (XK_Alt_L);
@@ -108,7 +101,7 @@ TEST (HostMovedWindow, CtrlAltActsOnTheSectionUnderThePointerWhereTheHostMovedTh
         // The panels' ticks that have come due meanwhile: nothing else went.
         TestSupport::handlePendingMessages (3);
 
-        TestSupport::saveScreenshot (pictureOf (windows[0]->getScreenBounds().getUnion (windows[1]->getScreenBounds())),
+        TestSupport::saveScreenshot (grabScreen (windows[0]->getScreenBounds().getUnion (windows[1]->getScreenBounds())),
                                      "host-moved-window-ctrl-alt");
 
         EXPECT_FALSE (dimmed (knobs[1], before[1])) << "Ctrl+Alt took out the LMB section, where the pointer was before the move";

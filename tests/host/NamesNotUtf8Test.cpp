@@ -22,15 +22,12 @@ namespace
     const std::string presetsBelowDocuments = "/Korvane/Q735 Velmora/Presets";
     const std::string extension = ".Q735Preset";
 
-    // A preset file of ours: a blob of the text, as the plug-in writes one.
+    // A preset file of ours: the state of the text, written as the plug-in writes one.
     std::string presetFileOf (const std::string& xml)
     {
-        std::string blob = "VC2!";
-
-        for (int i = 0; i < 4; ++i)
-            blob += (char) ((xml.size() >> (8 * i)) & 0xff);
-
-        return blob + xml + '\0';
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (juce::String (xml)), blob);
+        return std::string (static_cast<const char*> (blob.getData()), blob.getSize());
     }
 
     // A preset with the Mix at the value and a stored place in the list, which
@@ -106,9 +103,7 @@ namespace
     // Whether the plug-in has drawn its window: the host's frame shows black alone.
     bool isDrawn (juce::Component& editor)
     {
-        juce::Image picture;
-        TestSupport::withServer ([&] (Display* display) { picture = TestSupport::screenPicture (display, editor.getScreenBounds()); });
-        return picture.isValid() && ! TestSupport::samePicture (picture, juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), true));
+        return TestSupport::drawnOver (TestSupport::grabScreen (editor.getScreenBounds()));
     }
 
     // Where the preset bar's buttons lie in the window at its first size.
@@ -184,11 +179,7 @@ TEST (BundleAmongNamesNotUtf8, APresetFolderOfSuchNamesLoadsListsAndSaves)
     TestSupport::withServer ([&] (Display* display) { XSetInputFocus (display, dialog, RevertToParent, CurrentTime); });
     TestSupport::clickAt (dialogBounds.getBottomLeft() + juce::Point<int> (160, -63));
 
-    {
-        juce::Image picture;
-        TestSupport::withServer ([&] (Display* display) { picture = TestSupport::screenPicture (display, dialogBounds); });
-        TestSupport::saveScreenshot (picture, "host-save-as-among-names-not-utf8");
-    }
+    TestSupport::saveScreenshot (TestSupport::grabScreen (dialogBounds), "host-save-as-among-names-not-utf8");
 
     for (auto key : std::initializer_list<KeySym> { XK_s, XK_a, XK_v, XK_e, XK_d, XK_Return })
         TestSupport::typeKey (key);
@@ -323,9 +314,7 @@ TEST (BundleAmongNamesNotUtf8, LoadsWhereTheDocumentsFolderCannotBeNamed)
         const auto before = TestSupport::treeAt (base.path);
         const auto status = HostSupport::runInOwnProcess ("BundleAmongNamesNotUtf8.LoadsWhereTheDocumentsFolderCannotBeNamed", environment);
 
-        ASSERT_NE (status, -1) << "the process could not be started";
-        EXPECT_TRUE (WIFEXITED (status)) << "the process died of signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0);
-        EXPECT_EQ (WIFEXITED (status) ? WEXITSTATUS (status) : -1, 0);
+        EXPECT_TRUE (TestSupport::endedCleanly (status));
         EXPECT_EQ (TestSupport::treeAt (base.path), before);
     }
 }

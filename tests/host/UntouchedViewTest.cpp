@@ -42,11 +42,8 @@ namespace
         if (std::getenv (untouchedViewCaseVariable) != nullptr)
             return false;
 
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const auto status = HostSupport::runInOwnProcess (std::string (test->test_suite_name()) + "." + test->name(),
-                                                          { { untouchedViewCaseVariable, "1" } });
-        EXPECT_TRUE (status != -1 && WIFEXITED (status) && WEXITSTATUS (status) == 0)
-            << (status == -1 ? "the case's process did not start" : "the case failed in its own process (see above)");
+        EXPECT_TRUE (TestSupport::endedCleanly (HostSupport::runInOwnProcess (TestSupport::currentTestName(),
+                                                                              { { untouchedViewCaseVariable, "1" } })));
         return true;
     }
 
@@ -363,9 +360,7 @@ TEST (HostUntouchedView, AStateRestoredAfterTheViewWasMadeStaysAsRestoredOnceThe
     EXPECT_EQ (loaded.handler.edits.load(), 0) << "the host heard of an edit";
 
     view->release();
-    openView->removed();
-    openView->setFrame (nullptr);
-    openView->release();
+    DirectHost::closeView (openView);
     XDestroyWindow (display, parent);
     XCloseDisplay (display);
 }

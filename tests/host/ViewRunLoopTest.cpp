@@ -90,11 +90,7 @@ namespace
 
         juce::Image picture()   { return DirectHost::grabWindow (display, parent); }
 
-        bool isDrawn()
-        {
-            const auto shown = picture();
-            return shown.isValid() && DirectHost::distinctColours (shown) >= 1000;
-        }
+        bool isDrawn()   { return DirectHost::showsPanel (picture()); }
 
         // The host serves the view's run loop until its panel is drawn.
         bool serveUntilDrawn()
@@ -223,7 +219,9 @@ TEST (HostWithARunLoopPerView, ARunLoopThatOutlivesTheLastViewHoldsNoHandlerThat
         if (runLoop == RunLoopAfterwards::keptAlive)
         {
             // The plug-in keeps the reference it took, so a host that counts
-            // them keeps the run loop, and calls whatever is registered there.
+            // them keeps the run loop, and calls whatever is registered there:
+            // a handler that is gone takes the process down here (under
+            // AddressSanitizer, as a use after free).
             EXPECT_GT (last.frame.referencesTaken(), 0u);
 
             for (int i = 0; i < 3; ++i)
@@ -232,8 +230,10 @@ TEST (HostWithARunLoopPerView, ARunLoopThatOutlivesTheLastViewHoldsNoHandlerThat
                 last.frame.serve();
             }
         }
-
-        EXPECT_EQ (last.frame.callsAfterRetiring.load(), 0) << "the run loop freed with the view was called after it went";
+        else
+        {
+            EXPECT_EQ (last.frame.callsAfterRetiring.load(), 0) << "the run loop freed with the view was called after it went";
+        }
     }
 
     // A new view afterwards is driven as the first ones were.
@@ -252,14 +252,10 @@ TEST (HostWithARunLoopPerView, AHostThatEndsItsProcessWithAWindowOpenEndsIt)
     if (std::getenv (endingProcessVariable) == nullptr)
     {
         const TestSupport::DisplayLock displayLock;
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const auto child = TestSupport::startTestsInOwnProcess (std::string (test->test_suite_name()) + "." + test->name(),
-                                                                { { endingProcessVariable, "1" }, { "VELMORA_DOCUMENTS_DIR", nullptr } });
-        ASSERT_GT (child, 0) << "the host's process did not start";
-
-        const auto status = TestSupport::waitForProcess (child, std::chrono::minutes (1));
-        ASSERT_NE (status, -1) << "the host's process did not end: it was stopped after a minute";
-        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the host's process failed (see above)";
+        // A process that does not end is stopped after a minute.
+        EXPECT_TRUE (TestSupport::endedCleanly (HostSupport::runInOwnProcess (TestSupport::currentTestName(),
+                                                                              { { endingProcessVariable, "1" } },
+                                                                              std::chrono::minutes (1))));
         return;
     }
 

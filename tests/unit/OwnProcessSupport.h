@@ -3,8 +3,10 @@
 // fails the test instead of the whole run.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -20,6 +22,13 @@ extern char** environ;
 
 namespace TestSupport
 {
+    // The filter that names the test now running, and it alone.
+    inline std::string currentTestName()
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return std::string (test->test_suite_name()) + "." + test->name();
+    }
+
     // Starts this test program again, running the tests that the filter names,
     // with the environment changed as given (a null value removes the
     // variable). Answers the new process's id, or -1 when it could not be started.
@@ -55,14 +64,18 @@ namespace TestSupport
     }
 
     // Waits for the process, which is stopped when it has not ended within the
-    // limit. Answers its wait status, or -1 when it had to be stopped.
+    // limit. Answers its wait status, or -1 when it had to be stopped or could
+    // not be waited for.
     inline int waitForProcess (pid_t child, std::chrono::milliseconds limit)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
 
-        while (waitpid (child, &status, WNOHANG) == 0)
+        for (pid_t ended; (ended = waitpid (child, &status, WNOHANG)) != child;)
         {
+            if (ended < 0 && errno != EINTR)
+                return -1;
+
             if (std::chrono::steady_clock::now() > end)
             {
                 kill (child, SIGKILL);
@@ -74,5 +87,21 @@ namespace TestSupport
         }
 
         return status;
+    }
+
+    // Whether a process that startTestsInOwnProcess started, and whose wait
+    // status is given (-1: it did not start, or did not end in time), ended
+    // cleanly; how it ended when not.
+    inline ::testing::AssertionResult endedCleanly (int status)
+    {
+        if (status == -1)
+            return ::testing::AssertionFailure() << "the process did not start, or was stopped at its time limit";
+
+        if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "the process " << (WIFSIGNALED (status) ? "died of signal " + std::to_string (WTERMSIG (status))
+                                                                                        : "ended with exit code " + std::to_string (WEXITSTATUS (status)))
+                                             << " (see above)";
     }
 }

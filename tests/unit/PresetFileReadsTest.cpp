@@ -39,9 +39,7 @@ namespace
     // then fails the test instead of hanging the suite or filling the machine.
     ::testing::AssertionResult passesInWatchedProcess()
     {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const auto child = TestSupport::startTestsInOwnProcess (std::string (test->test_suite_name()) + "." + test->name(),
-                                                                { { watchedVariable, "1" } });
+        const auto child = TestSupport::startTestsInOwnProcess (TestSupport::currentTestName(), { { watchedVariable, "1" } });
 
         if (child < 0)
             return ::testing::AssertionFailure() << "could not start this test program again";

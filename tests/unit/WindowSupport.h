@@ -385,6 +385,22 @@ namespace TestSupport
         return true;
     }
 
+    // What the display shows in an area of the screen; no picture when the
+    // server cannot say.
+    inline juce::Image grabScreen (juce::Rectangle<int> area)
+    {
+        juce::Image picture;
+        withServer ([&] (Display* display) { picture = screenPicture (display, area); });
+        return picture;
+    }
+
+    // Whether the picture shows anything but black, all that an empty host
+    // window shows; false without a picture.
+    inline bool drawnOver (const juce::Image& picture)
+    {
+        return picture.isValid() && ! samePicture (picture, juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), true));
+    }
+
     // Where a screenshot of the given name goes: screenshots/<name>.png in the build folder.
     inline juce::File screenshotFile (const juce::String& name)
     {

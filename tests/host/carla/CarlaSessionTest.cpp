@@ -270,15 +270,12 @@ TEST_P (CarlaSessions, NoInstanceCrashesOrHangsCarlaWhenItGoes)
     const HostSupport::BareXServer server;
     ASSERT_FALSE (server.name.empty()) << "Xvfb did not start";
 
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto child = TestSupport::startTestsInOwnProcess (std::string (test->test_suite_name()) + "." + test->name(),
+    const auto child = TestSupport::startTestsInOwnProcess (TestSupport::currentTestName(),
                                                             { { sessionProcessVariable, "1" }, { "DISPLAY", server.name.c_str() } });
     ASSERT_GT (child, 0) << "the session's process did not start";
 
-    const auto status = TestSupport::waitForProcess (child, std::chrono::minutes (5));
-    ASSERT_NE (status, -1) << "the session's process was stopped after five minutes";
-    EXPECT_FALSE (WIFSIGNALED (status)) << "Carla died of signal " << WTERMSIG (status) << " (see above)";
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the session failed or hung (see above)";
+    // A session that hangs is stopped after five minutes.
+    EXPECT_TRUE (TestSupport::endedCleanly (TestSupport::waitForProcess (child, std::chrono::minutes (5))));
 }
 
 INSTANTIATE_TEST_SUITE_P (InCarla, CarlaSessions,
